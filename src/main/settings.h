@@ -1,0 +1,33 @@
+#pragma once
+// Deployment settings. There is no configuration file: each setting has a
+// built-in default and can be given as a command-line flag or as an
+// environment variable (the flag wins).
+//
+//   --directory-url=    VORLIX_DIRECTORY_URL    directory-service address
+//   --update-url=       VORLIX_UPDATE_URL       update-service base address
+//   --messaging-host=   VORLIX_MESSAGING_HOST   messaging-service host
+//   --key-manager-url=  VORLIX_KEY_MANAGER_URL  key-manager base for member lookups
+//   --ca-file=          VORLIX_CA_FILE          extra trusted CA certificates (PEM)
+//   --verbose           VORLIX_LOG=debug        debug log lines
+
+#include <string>
+#include <vector>
+
+namespace vorlix {
+
+struct Settings {
+  std::string directoryUrl;  // empty: the built-in assets/server_list.txt
+  std::string updateUrl;
+  std::string messagingHost;
+  std::string keyManagerUrl;
+  std::string caFile;
+  bool verbose = false;
+
+  // Defaults, then the environment, then the arguments.
+  static Settings fromEnvironmentAndArgs(const std::vector<std::string>& args);
+
+  // The settings of this run; set once at start-up, read everywhere.
+  static Settings& current();
+};
+
+}  // namespace vorlix

@@ -1,0 +1,35 @@
+#pragma once
+// YAML text to and from message maps. The writer is our own because the
+// protocol fixes its bytes; reading goes through yaml-cpp with the YAML 1.2
+// core schema for plain scalars, text keys only, and bounded work so that
+// no answer can exhaust memory.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "utils/value.h"
+
+namespace vorlix {
+
+class YamlConverter {
+ public:
+  // Limits on what reading may build; larger input fails to read.
+  static constexpr size_t kMaxInputBytes = 16 * 1024 * 1024;
+  static constexpr size_t kMaxDepth = 64;
+  static constexpr size_t kMaxNodes = 1'000'000;
+
+  [[nodiscard]] std::string toYaml(const Map& map) const;
+  // An empty map for a blank text, and (logged) on any failure or when the
+  // top level is not a map.
+  [[nodiscard]] Map toMap(std::string_view text) const;
+  // Whatever the text holds; throws YamlError on failure.
+  [[nodiscard]] Value toDynamicUnCatch(std::string_view text) const;
+};
+
+class YamlError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace vorlix
