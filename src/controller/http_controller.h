@@ -4,6 +4,7 @@
 // for every exchange.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "async/task.h"
@@ -18,16 +19,26 @@ namespace vorlix {
 class HttpController {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout{15'000};
+  // Larger answers are not read and give a "Wrong Server Response!" error.
+  static constexpr size_t kMaxResponseBytes = 32 * 1024 * 1024;
+  // Status and error text of an answer whose signature does not verify.
+  static constexpr int kUnverifiedStatus = 500;
+  static constexpr const char* kUnverifiedMessage =
+      "Die Antwort des Servers ist nicht korrekt signiert.";
 
   explicit HttpController(std::chrono::milliseconds timeout = defaultTimeout());
 
   // "Signature: '<sig>'\n" + the trimmed YAML text with "From" and
   // "Public-Key" set; empty when the account has no Ed25519 key pair.
   [[nodiscard]] std::string createServerRequest(const Account& account, Map message) const;
+  // The YAML text of an unsigned request (ending with a line break); "From"
+  // is set when an account is given.
+  [[nodiscard]] std::string createUnsignedRequest(Map message, const Account* account) const;
 
   // Signed request to server.url; the answer is checked against the server's
-  // Ed25519 key when that key is known. Arguments are copied before the
-  // first suspension, so callers may pass temporaries.
+  // Ed25519 key when that key is known. Every argument is used or copied
+  // before the first suspension, so callers may pass temporaries, and the
+  // controller itself may go away while the task runs.
   Task<ServerResponse> serverRequestSigned(const Account& account, Map message,
                                            const VotingServer& server);
   // Unsigned request; "From" is added when an account is given.
@@ -35,11 +46,22 @@ class HttpController {
   // POST of a text body; every outcome is a ServerResponse.
   Task<ServerResponse> sendToServer(std::string url, std::string body);
 
+  // Checks a signed answer with the server's Ed25519 key. An answer that does
+  // not verify gets kUnverifiedStatus, kUnverifiedMessage and an empty
+  // bodyMap, so that no caller takes its content.
+  static void verifyServerResponse(ServerResponse& response, const PublicKey& serverKeyEd);
+
   // Tests shorten the limit for every controller made afterwards.
   static std::chrono::milliseconds defaultTimeout();
   static void setDefaultTimeout(std::chrono::milliseconds timeout);
 
  private:
+  static Task<ServerResponse> _sendToServer(std::string url, std::string body,
+                                            std::chrono::milliseconds timeout);
+  static Task<ServerResponse> _sendSigned(std::string url, std::string text,
+                                          std::optional<PublicKey> serverKeyEd,
+                                          std::chrono::milliseconds timeout);
+
   std::chrono::milliseconds _timeout;
   YamlConverter _yaml;
 };

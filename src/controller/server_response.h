@@ -17,14 +17,14 @@ class ServerResponse {
   std::optional<std::string> statusText;
   std::optional<std::string> body;
   std::optional<Map> bodyMap;
-  bool isBusy = false;
-  std::any payload;
-
-  // "[ERROR]: " + the stored text, or nothing when none is stored.
+  // errorMessage: "[ERROR]: " + the stored text, or nothing when none is stored.
   [[nodiscard]] std::optional<std::string> errorMessage() const;
   // Stores the text; when no status is set yet, a text makes the status 800.
   void setErrorMessage(std::optional<std::string> text);
   [[nodiscard]] bool hasError() const { return _errorMessage.has_value(); }
+  bool isBusy = false;
+  // What the calling screen derived from the answer (events, member data, ...).
+  std::any payload;
 
   [[nodiscard]] bool isOk() const { return statusCode == 200; }
   // bodyMap, or an empty map when there is none.
