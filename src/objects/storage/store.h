@@ -54,7 +54,8 @@ class Store {
   StoreResult clear();
 
   [[nodiscard]] size_t count() const;
-  // By position in key order, 0 to count() - 1.
+  // By position in key order, 0 to count() - 1; an index beyond that gives
+  // an empty text key and a null value.
   [[nodiscard]] const StoreKey& keyAt(size_t index) const;
   [[nodiscard]] const Value& valueAt(size_t index) const;
 
