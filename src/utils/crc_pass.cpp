@@ -54,8 +54,10 @@ std::string crcDigits(std::string_view body, int crcLength) {
 
 bool crcPass(int crcLength, int idLength, std::string_view text) {
   const size_t length = characterCount(text);
-  Log::d(kTag, "text length: " + std::to_string(length) + ", idLength: " +
-                   std::to_string(idLength) + ", crcLength: " + std::to_string(crcLength));
+  if (Log::debugEnabled()) {
+    Log::d(kTag, "text length: " + std::to_string(length) + ", idLength: " +
+                     std::to_string(idLength) + ", crcLength: " + std::to_string(crcLength));
+  }
   if (text.empty() || idLength <= 0 || length != static_cast<size_t>(idLength)) return false;
   if (crcLength < 0 || crcLength > idLength) return false;
 
