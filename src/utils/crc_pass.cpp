@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "utils/log.h"
 
@@ -45,11 +46,23 @@ uint32_t crc32Of(std::string_view bytes) {
   return static_cast<uint32_t>(crc);
 }
 
+namespace {
+
+// The last crcLength digits of the decimal CRC of body, viewed in buffer;
+// empty when crcLength is below 1 or the decimal CRC is shorter.
+std::string_view checkDigits(std::string_view body, int crcLength, char (&buffer)[16]) {
+  if (crcLength < 1) return {};
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, crc32Of(body));
+  const size_t digits = static_cast<size_t>(result.ptr - buffer);
+  if (digits < static_cast<size_t>(crcLength)) return {};
+  return std::string_view(result.ptr - crcLength, static_cast<size_t>(crcLength));
+}
+
+}  // namespace
+
 std::string crcDigits(std::string_view body, int crcLength) {
-  if (crcLength < 1) return "";
-  const std::string decimal = std::to_string(crc32Of(body));
-  if (decimal.size() < static_cast<size_t>(crcLength)) return "";
-  return decimal.substr(decimal.size() - static_cast<size_t>(crcLength));
+  char buffer[16];
+  return std::string(checkDigits(body, crcLength, buffer));
 }
 
 bool crcPass(int crcLength, int idLength, std::string_view text) {
@@ -63,8 +76,12 @@ bool crcPass(int crcLength, int idLength, std::string_view text) {
 
   // Rules without check digits (crcLength 0) accept any text of the right length.
   if (crcLength > 0) {
-    const size_t split = byteOffsetOfCharacter(text, static_cast<size_t>(idLength - crcLength));
-    const std::string expected = crcDigits(text.substr(0, split), crcLength);
+    const size_t checkStart = static_cast<size_t>(idLength - crcLength);
+    // Plain ASCII (as codes are) has one byte per character.
+    const size_t split =
+        length == text.size() ? checkStart : byteOffsetOfCharacter(text, checkStart);
+    char buffer[16];
+    const std::string_view expected = checkDigits(text.substr(0, split), crcLength, buffer);
     // A CRC with fewer decimal digits than crcLength has no check part to match.
     if (expected.empty() || text.substr(split) != expected) return false;
   }
