@@ -1,0 +1,24 @@
+#pragma once
+// The model behind a text field: its text and selection. Controllers own
+// these; pages copy them into their entries and report every change back.
+
+#include <string>
+
+namespace vorlix {
+
+struct TextInput {
+  std::string text;
+  int selectionStart = 0;  // in characters
+  int selectionEnd = 0;
+
+  void clear() {
+    text.clear();
+    selectionStart = selectionEnd = 0;
+  }
+  void setText(std::string value) {
+    text = std::move(value);
+    selectionStart = selectionEnd = static_cast<int>(text.size());
+  }
+};
+
+}  // namespace vorlix
