@@ -160,7 +160,7 @@ Task<ServerResponse> HttpController::_sendToServer(std::string url, std::string 
   } else if (!result.ok() || *result.statusCode < 200 || *result.statusCode > 299) {
     response.bodyMap = Map();
     std::string message = response.statusText.value_or("");
-    if (response.body) message += " : " + *response.body;
+    if (response.body && !response.body->empty()) message += " : " + *response.body;
     response.setErrorMessage(message);
   } else {
     try {
