@@ -26,8 +26,9 @@ class MyAesCrypt {
   static std::string encryptMessageWithCounter(const KeyPairX& own, std::string_view plaintext,
                                                const PublicKey& peer,
                                                std::span<const uint8_t> counterBlock);
-  // Throws CryptoError on invalid Base64, a counter block over 16 bytes or
-  // malformed UTF-8 after decryption (logged as a warning first).
+  // Throws CryptoError on invalid Base64, a counter block that is not 16
+  // bytes, malformed UTF-8 after decryption or a failed key agreement (logged
+  // as a warning first). The plaintext is never logged.
   static std::string decryptMessage(const KeyPairX& own, std::string_view encrypted,
                                     const PublicKey& peer);
 
@@ -39,7 +40,8 @@ class MyAesCrypt {
   static Bytes encryptKeyWithNonce(std::span<const uint8_t> data, const PasswordUnits& password,
                                    std::span<const uint8_t> nonce);
   // Throws AuthenticationError on a MAC mismatch (checked before decrypting)
-  // and CryptoError with the messages of the format on other faults.
+  // and CryptoError on other faults: a blob too short for nonce and MAC, a
+  // ciphertext that is not whole blocks, bad PKCS #7 padding.
   static SecureBytes decryptKey(std::span<const uint8_t> blob, const PasswordUnits& password);
 };
 

@@ -2,6 +2,7 @@
 // Key pairs, the combined public-key text, key identifiers, Ed25519
 // signatures and X25519 key agreement. Stateless; every operation runs inline.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,14 +20,22 @@ struct PublicKey {
   bool operator==(const PublicKey& other) const = default;
 };
 
+// The library's key object for a private key, made on first use and kept
+// with the pair (shared by its copies) so that repeated signing or key
+// agreement does not derive it again. It remembers the bytes it was made
+// from and is made anew when the pair's private key has changed.
+class PrivateKeyHandle;
+
 struct KeyPairX {
   SecureBytes privateKey;  // clamped, 32 bytes
   PublicKey publicKey;
+  mutable std::shared_ptr<const PrivateKeyHandle> handle{};
 };
 
 struct KeyPairEd {
   SecureBytes seed;  // the RFC 8032 private seed, 32 bytes
   PublicKey publicKey;
+  mutable std::shared_ptr<const PrivateKeyHandle> handle{};
 };
 
 // The two keys read from a combined public-key text; either may be missing.
