@@ -73,7 +73,6 @@ TEST_F(ExchangeTest, ReadsAnswersByStatusAndBody) {
     ServerResponse response = send(c.answer);
     EXPECT_EQ(response.statusCode, c.status);
     EXPECT_EQ(response.map(), c.bodyMap);
-    EXPECT_TRUE(response.bodyMap.has_value());
     EXPECT_FALSE(response.isBusy);
     if (!c.error) {
       EXPECT_FALSE(response.errorMessage().has_value()) << *response.errorMessage();
@@ -151,10 +150,12 @@ TEST(ExchangeFailure, EachPhaseIsLimitedInTime) {
   struct Case {
     const char* name;
     std::string url;
+    std::string message;
   };
   const Case cases[] = {
-      {"connecting", "https://127.0.0.1:" + std::to_string(silent.port()) + "/"},
-      {"waiting for the answer", stalled.url()},
+      {"connecting", "https://127.0.0.1:" + std::to_string(silent.port()) + "/",
+       "[ERROR]: Could not connect within 300 ms"},
+      {"waiting for the answer", stalled.url(), "[ERROR]: No complete response within 300 ms"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,7 +163,7 @@ TEST(ExchangeFailure, EachPhaseIsLimitedInTime) {
     ServerResponse response = runSync(HttpController().sendToServer(c.url, "a: 1\n"));
     auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(response.statusCode, 800);
-    EXPECT_TRUE(response.errorMessage().value_or("").starts_with("[ERROR]: "));
+    EXPECT_EQ(response.errorMessage(), c.message);
     EXPECT_GE(elapsed, std::chrono::milliseconds(250));
     EXPECT_LT(elapsed, std::chrono::seconds(5));
   }

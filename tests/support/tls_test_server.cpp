@@ -9,6 +9,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -208,12 +209,21 @@ void TlsTestServer::onRequest(SoupServer*, SoupServerMessage* message, const cha
   }
   soup_server_message_set_status(message, static_cast<guint>(response.status),
                                  response.reason.empty() ? nullptr : response.reason.c_str());
-  soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
-                                   response.body.data(), response.body.size());
-  if (response.chunked) {
-    soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
-                                      SOUP_ENCODING_CHUNKED);
+  if (!response.chunked) {
+    soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
+                                     response.body.data(), response.body.size());
+    return;
   }
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+  soup_message_headers_set_content_type(headers, response.contentType.c_str(), nullptr);
+  SoupMessageBody* responseBody = soup_server_message_get_response_body(message);
+  constexpr size_t kChunk = 1024 * 1024;
+  for (size_t offset = 0; offset < response.body.size(); offset += kChunk) {
+    soup_message_body_append(responseBody, SOUP_MEMORY_COPY, response.body.data() + offset,
+                             std::min(kChunk, response.body.size() - offset));
+  }
+  soup_message_body_complete(responseBody);
 }
 
 SilentListener::SilentListener() {
