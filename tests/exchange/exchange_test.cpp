@@ -141,7 +141,8 @@ TEST(ExchangeFailure, NoStatusGives800AndTheTransportsDescription) {
 }
 
 TEST(ExchangeFailure, EachPhaseIsLimitedInTime) {
-  test::ScopedTimeout shortLimit(std::chrono::milliseconds(300));
+  // Long enough for a TLS handshake on a slow (sanitizer) run.
+  test::ScopedTimeout shortLimit(std::chrono::milliseconds(1000));
   test::SilentListener silent;  // TCP accepted, TLS handshake never answered
   TestResponse never;
   never.neverAnswer = true;
@@ -154,8 +155,8 @@ TEST(ExchangeFailure, EachPhaseIsLimitedInTime) {
   };
   const Case cases[] = {
       {"connecting", "https://127.0.0.1:" + std::to_string(silent.port()) + "/",
-       "[ERROR]: Could not connect within 300 ms"},
-      {"waiting for the answer", stalled.url(), "[ERROR]: No complete response within 300 ms"},
+       "[ERROR]: Could not connect within 1 s"},
+      {"waiting for the answer", stalled.url(), "[ERROR]: No complete response within 1 s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,8 +165,8 @@ TEST(ExchangeFailure, EachPhaseIsLimitedInTime) {
     auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(response.statusCode, 800);
     EXPECT_EQ(response.errorMessage(), c.message);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(250));
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(950));
+    EXPECT_LT(elapsed, std::chrono::seconds(6));
   }
   EXPECT_EQ(stalled.requests().size(), 1u);
 }
