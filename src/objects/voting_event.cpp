@@ -40,9 +40,7 @@ std::string storeName(const std::string& serverUrl, const std::string& eventId,
 
 }  // namespace
 
-VotingEvent::VotingEvent()
-    : date(std::chrono::time_point_cast<std::chrono::microseconds>(
-          std::chrono::system_clock::now())) {}
+VotingEvent::VotingEvent() : date(dateTimeNow()) {}
 
 void VotingEvent::readFields(const Map& map) {
   name = record::text(map, "name", "");
