@@ -60,10 +60,6 @@ Request readRequest(std::string_view text) {
   request.isSigned = text.starts_with("Signature");
   request.fields = yaml.toMap(text);
   if (request.fields.empty()) throw Refusal(400, "Nachricht nicht lesbar");
-  const Value& type = request.fields.get("Message-Type");
-  if (!type.isString() || type.asString().empty()) throw Refusal(400, "Message-Type fehlt");
-  request.type = type.asString();
-  request.from = idText(request.fields.get("From"));
 
   if (request.isSigned) {
     const Value& signature = request.fields.get("Signature");
@@ -90,6 +86,10 @@ Request readRequest(std::string_view text) {
     if (!valid) throw Refusal(401, "Signatur ungültig");
     request.fields.erase("Signature");
   }
+  const Value& type = request.fields.get("Message-Type");
+  if (!type.isString() || type.asString().empty()) throw Refusal(400, "Message-Type fehlt");
+  request.type = type.asString();
+  request.from = idText(request.fields.get("From"));
   return request;
 }
 
