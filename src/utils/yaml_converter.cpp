@@ -1,0 +1,361 @@
+#include "utils/yaml_converter.h"
+
+#include <cstdio>
+
+#include "utils/log.h"
+#include "utils/yaml_reader.h"
+#include "utils/yaml_scalar.h"
+
+namespace vorlix {
+namespace {
+
+constexpr std::string_view kTag = "YamlConverter";
+
+bool isWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// Characters that are written as escapes inside double quotes and never
+// plain or in a block: what a YAML stream may not hold, and the characters
+// some readers take for line breaks or byte-order marks.
+bool needsEscape(int32_t c) {
+  return !yaml::isPrintable(c) || c == 0x85 || c == 0x2028 || c == 0x2029 || c == 0xFEFF;
+}
+
+// Every character satisfies ok(code point); bytes that are not UTF-8 are
+// passed over, as they cannot be written any better.
+template <typename Ok>
+bool allCharacters(std::string_view text, Ok ok) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = pos;
+    int32_t c = yaml::decodeUtf8(text, pos);
+    if (c < 0) {
+      pos = start + 1;
+      continue;
+    }
+    if (!ok(c)) return false;
+  }
+  return true;
+}
+
+// Optional sign, then "0x" hexadecimal digits, decimal digits with an
+// optional fraction and exponent, "NaN" or "Infinity".
+bool readsAsNumber(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::string_view rest = text.substr(i);
+  if (rest == "NaN" || rest == "Infinity") return true;
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+    for (char c : rest.substr(2)) {
+      if (!isDigit(c) && !((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) return false;
+    }
+    return true;
+  }
+  size_t digits = 0;
+  while (i < n && isDigit(text[i])) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && isDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < n && isDigit(text[i])) ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == n;
+}
+
+// The protocol's own quoting rule for single-line texts.
+bool protocolQuotes(std::string_view text) {
+  if (text.empty()) return false;
+  if (readsAsNumber(text) || text == "true" || text == "false") return true;
+  for (std::string_view part :
+       {": ", "[", "]", "{", "}", ">", "!", "*", "&", "|", "%", " #", "`", "@", ",", "?"}) {
+    if (contains(text, part)) return true;
+  }
+  return false;
+}
+
+// Whether a non-empty single-line text that the protocol's rule leaves
+// unquoted reads back as the same text when written plain.
+bool readsBackPlain(std::string_view text) {
+  const char first = text.front();
+  const char last = text.back();
+  if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return false;
+  if (first == '#' || first == '\'' || first == '"') return false;
+  if ((first == '-' || first == ':' || first == '?') &&
+      (text.size() == 1 || text[1] == ' ' || text[1] == '\t')) {
+    return false;
+  }
+  if (last == ':' || contains(text, ":\t") || contains(text, "\t#")) return false;
+  if (!allCharacters(text, [](int32_t c) { return c == '\t' || (c >= 0x20 && !needsEscape(c)); })) {
+    return false;
+  }
+  return yaml::resolvePlain(text).isString();
+}
+
+// Whether a text with a line break inside reads back unchanged from a
+// literal block whose indentation is detected from its first line.
+bool readsBackAsBlock(std::string_view text) {
+  if (!allCharacters(text, [](int32_t c) {
+        return c == '\t' || c == '\n' || (c >= 0x20 && !needsEscape(c));
+      })) {
+    return false;
+  }
+  // "|" keeps exactly one final line break.
+  if (text.size() >= 2 && text.substr(text.size() - 2) == "\n\n") return false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    std::string_view line = text.substr(pos, end == std::string_view::npos ? end : end - pos);
+    if (line.find_first_not_of(' ') != std::string_view::npos) {
+      // The first line with content fixes the block's indentation.
+      return line.front() != ' ' && line.front() != '\t';
+    }
+    // Blank lines before it must be empty: spaces there would deepen it.
+    if (!line.empty()) return false;
+    pos = end + 1;
+  }
+  return true;
+}
+
+void appendHex(std::string& out, const char* prefix, int32_t c, int width) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%s%0*X", prefix, width, static_cast<unsigned>(c));
+  out += buffer;
+}
+
+void appendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = pos;
+    int32_t c = yaml::decodeUtf8(text, pos);
+    if (c < 0) {
+      out += text[start];  // not UTF-8: passed on unchanged
+      pos = start + 1;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case 0x00:
+        out += "\\0";
+        continue;
+      case 0x07:
+        out += "\\a";
+        continue;
+      case 0x08:
+        out += "\\b";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case 0x0B:
+        out += "\\v";
+        continue;
+      case 0x0C:
+        out += "\\f";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case 0x1B:
+        out += "\\e";
+        continue;
+      default:
+        break;
+    }
+    if (needsEscape(c)) {
+      if (c <= 0xFF) {
+        appendHex(out, "\\x", c, 2);
+      } else {
+        appendHex(out, "\\u", c, 4);
+      }
+    } else {
+      out.append(text.substr(start, pos - start));
+    }
+  }
+  out += '"';
+}
+
+// Writes a message map line by line. Lines outside block texts lose their
+// trailing spaces and are dropped when that leaves them empty, as each line
+// is finished.
+class Writer {
+ public:
+  std::string finish() {
+    newLine();
+    if (_out.empty()) _out = "\n";
+    return std::move(_out);
+  }
+
+  void map(const Map& map, int level) {
+    bool first = true;
+    for (const auto& entry : map) {
+      if (!first) {
+        newLine();
+        indent(level);
+      }
+      first = false;
+      _out += entry.key;
+      _out += ':';
+      if (entry.value.isMap()) {
+        newLine();
+        indent(level + 1);
+      } else {
+        _out += ' ';
+      }
+      value(entry.value, level + 1);
+    }
+  }
+
+ private:
+  std::string _out;
+  bool _inBlockLine = false;
+
+  void indent(int level) { _out.append(static_cast<size_t>(level) * 2, ' '); }
+
+  void newLine() {
+    if (_inBlockLine) {
+      _out += '\n';
+      _inBlockLine = false;
+      return;
+    }
+    while (!_out.empty() && _out.back() == ' ') _out.pop_back();
+    if (_out.empty() || _out.back() == '\n') return;
+    _out += '\n';
+  }
+
+  void value(const Value& value, int level) {
+    switch (value.type()) {
+      case Value::Type::Null:
+        return;
+      case Value::Type::String:
+        text(value.asString(), level);
+        return;
+      case Value::Type::Int:
+        _out += std::to_string(value.asInt());
+        return;
+      case Value::Type::Double:
+        _out += formatDecimal(value.asDouble());
+        return;
+      case Value::Type::Bool:
+        _out += value.asBool() ? "true" : "false";
+        return;
+      case Value::Type::List:
+        list(value.asList(), level);
+        return;
+      case Value::Type::Map:
+        map(value.asMap(), level);
+        return;
+    }
+  }
+
+  void list(const List& list, int level) {
+    if (list.empty()) return;
+    newLine();
+    for (const auto& item : list) {
+      indent(level);
+      _out += "- ";
+      value(item, level + 1);
+      newLine();
+    }
+  }
+
+  void text(const std::string& text, int level) {
+    if (text.empty()) return;
+    if (contains(trim(text), "\n")) {
+      if (readsBackAsBlock(text)) {
+        block(text, level);
+      } else {
+        appendQuoted(_out, text);
+      }
+      return;
+    }
+    if (text == "null") {
+      // An absent date-time travels as this text and is read as null.
+      _out += text;
+    } else if (protocolQuotes(text) || !readsBackPlain(text)) {
+      appendQuoted(_out, text);
+    } else {
+      _out += text;
+    }
+  }
+
+  void block(std::string_view text, int level) {
+    bool endsWithBreak = text.back() == '\n';
+    _out += endsWithBreak ? "|" : "|-";
+    newLine();
+    if (endsWithBreak) text.remove_suffix(1);
+    size_t pos = 0;
+    while (true) {
+      size_t end = text.find('\n', pos);
+      std::string_view line = text.substr(pos, end == std::string_view::npos ? end : end - pos);
+      if (!line.empty()) {
+        indent(level);
+        _out += line;
+      }
+      if (end == std::string_view::npos) break;
+      _out += '\n';
+      pos = end + 1;
+    }
+    _inBlockLine = true;
+  }
+};
+
+bool isBlank(std::string_view text) { return trim(text).empty(); }
+
+}  // namespace
+
+std::string YamlConverter::toYaml(const Map& map) const {
+  Writer writer;
+  writer.map(map, 0);
+  return writer.finish();
+}
+
+Value YamlConverter::toDynamicUnCatch(std::string_view text) const {
+  return yaml::read(text, {kMaxInputBytes, kMaxDepth, kMaxNodes});
+}
+
+Map YamlConverter::toMap(std::string_view text) const {
+  if (isBlank(text)) return {};
+  std::string error;
+  try {
+    Value value = toDynamicUnCatch(text);
+    if (Map* map = value.map()) return std::move(*map);
+    error = "the text is not a map";
+  } catch (const YamlError& e) {
+    error = e.what();
+  }
+  // A text too large to read is named by its size rather than repeated.
+  std::string shown = text.size() > kMaxInputBytes ? "<" + std::to_string(text.size()) + " bytes>"
+                                                   : std::string(text);
+  Log::e(kTag, "toMap(" + shown + ") => ERROR: " + error);
+  return {};
+}
+
+}  // namespace vorlix
