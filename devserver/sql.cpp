@@ -71,7 +71,9 @@ SqlDatabase::SqlDatabase(const std::filesystem::path& file) {
     sqlite3_close(_db);
     throw SqlError("open: " + message);
   }
-  exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA busy_timeout=2000;");
+  exec(
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+      "PRAGMA busy_timeout=2000;");
 }
 
 SqlDatabase::~SqlDatabase() { sqlite3_close(_db); }
