@@ -81,6 +81,13 @@ class MainController : public RegisteredController<MainController> {
   std::shared_ptr<Store> getEventBoxParticipants(const std::string& serverUrl,
                                                  const std::string& eventId, std::string* error);
 
+  std::shared_ptr<Store> getEventBoxLotCodes(const VotingEvent& event, std::string* error) {
+    return getEventBoxLotCodes(event.serverUrl, event.eventId, error);
+  }
+  std::shared_ptr<Store> getEventBoxParticipants(const VotingEvent& event, std::string* error) {
+    return getEventBoxParticipants(event.serverUrl, event.eventId, error);
+  }
+
   [[nodiscard]] static bool isDesktopOrWeb() { return true; }
 
   // The folder the stores are opened in: appDataPath, or the default below

@@ -123,7 +123,7 @@ bool Account::decryptKeys(const PasswordUnits& pwd) {
     KeyPairEd pairEd = MyEcCrypt::createKeyPairEdFromSeed(ed.span());
     keyPairX = std::move(pairX);
     keyPairEd = std::move(pairEd);
-    Log::d(kTag, "decryptKeys for " + userId.value_or("null") + ": OK");
+    if (Log::debugEnabled()) Log::d(kTag, "decryptKeys for " + userId.value_or("null") + ": OK");
     return true;
   } catch (const std::exception& e) {
     Log::e(kTag, "decryptKeys for " + userId.value_or("null") + " error: " + e.what());
