@@ -117,6 +117,14 @@ TEST_P(StoreBothKinds, KeepsKeyOrderAndReadsByPosition) {
   auto store = open();
   EXPECT_EQ(keysOf(*store), expected);
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(store->valueAt(i), describe(expected[i]));
+
+  // A store of numbered keys only.
+  const std::vector<StoreKey> numbers = {int64_t{-5}, int64_t{2}, int64_t{10}, int64_t{300}};
+  {
+    auto numbered = open("numbers");
+    for (int64_t key : {300, 2, -5, 10}) ASSERT_TRUE(numbered->put(key, Value(key)));
+  }
+  EXPECT_EQ(keysOf(*open("numbers")), numbers);
   EXPECT_TRUE(store->valueAt(store->count()).isNull());
 }
 

@@ -320,14 +320,21 @@ struct Store::Impl {
 
   bool loadEntries(std::string& error) {
     Statement stmt;
+    if (!stmt.prepare(db, "SELECT count(*) FROM entries") ||
+        sqlite3_step(stmt.get()) != SQLITE_ROW) {
+      error = failure("the file is damaged", true);
+      return false;
+    }
+    entries.reserve(
+        static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(stmt.get(), 0))));
     if (!stmt.prepare(db, "SELECT id, data FROM entries")) {
-      error = failure("the file is damaged");
+      error = failure("the file is damaged", true);
       return false;
     }
     int rc;
     std::string opened;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-      Entry entry;
+      Entry& entry = entries.emplace_back();
       auto data = blobOf(stmt.get(), 1);
       if (sealer) {
         auto id = blobOf(stmt.get(), 0);
@@ -368,17 +375,94 @@ struct Store::Impl {
           return false;
         }
       }
-      entries.push_back(std::move(entry));
     }
     if (rc != SQLITE_DONE) {
-      error = failure("the file is damaged");
+      error = failure("the file is damaged", true);
       return false;
     }
-    auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
-    if (!std::is_sorted(entries.begin(), entries.end(), byKey)) {
-      std::sort(entries.begin(), entries.end(), byKey);
-    }
+    sortEntries();
     return true;
+  }
+
+  // Puts freshly read entries in key order. Encrypted stores return them in
+  // the random order of their ids, so the order is found on the keys alone
+  // and the entries are moved once.
+  void sortEntries() {
+    auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    if (std::is_sorted(entries.begin(), entries.end(), byKey)) return;
+    std::vector<uint32_t> order(entries.size());
+    const bool allNumbered = std::all_of(entries.begin(), entries.end(), [](const Entry& entry) {
+      return std::holds_alternative<int64_t>(entry.key);
+    });
+    if (allNumbered) {
+      // The usual case of a code or member store: sort plain numbers.
+      std::vector<std::pair<int64_t, uint32_t>> numbers(entries.size());
+      for (uint32_t i = 0; i < numbers.size(); ++i) {
+        numbers[i] = {std::get<int64_t>(entries[i].key), i};
+      }
+      std::sort(numbers.begin(), numbers.end());
+      for (uint32_t i = 0; i < numbers.size(); ++i) order[i] = numbers[i].second;
+    } else {
+      for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(),
+                [this](uint32_t a, uint32_t b) { return entries[a].key < entries[b].key; });
+    }
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (uint32_t i : order) sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+  }
+
+  // Writes values under the next numbers in one transaction and, once it is
+  // committed, keeps take(i) for each of them in memory.
+  template <typename Take>
+  StoreResult addBatch(const std::vector<Value>& values, Take take) {
+    if (!db) return StoreResult::failure(failure("the store is closed"));
+    if (values.empty()) return {};
+    int64_t first = 0;
+    if (!nextNumber(first) || INT64_MAX - first < static_cast<int64_t>(values.size())) {
+      return StoreResult::failure(failure("no free number"));
+    }
+    Bytes nonces;
+    if (sealer) {
+      nonces.resize(values.size() * RecordSealer::nonceSize);
+      if (!fillRandom(nonces.data(), nonces.size())) {
+        return StoreResult::failure(failure("no random bytes for a nonce"));
+      }
+    }
+    auto fail = [&](std::string_view what) {
+      std::string message = failure(what, true);
+      rollbackStmt.run();
+      Log::e(logTag, message);
+      return StoreResult::failure(std::move(message));
+    };
+    if (beginStmt.run() != SQLITE_DONE) return fail("cannot start a transaction");
+    for (size_t i = 0; i < values.size(); ++i) {
+      const uint8_t* nonce = sealer ? nonces.data() + i * RecordSealer::nonceSize : nullptr;
+      if (!writeEntry(StoreKey(first + static_cast<int64_t>(i)), values[i], nonce)) {
+        return fail("cannot write");
+      }
+    }
+    if (commitStmt.run() != SQLITE_DONE) return fail("cannot commit");
+
+    // The new numbers are above every numbered key, so they go just before
+    // the first text key.
+    const auto at = firstTextKey() - entries.begin();
+    if (static_cast<size_t>(at) == entries.size()) {
+      entries.reserve(entries.size() + values.size());
+      for (size_t i = 0; i < values.size(); ++i) {
+        entries.push_back(Entry{StoreKey(first + static_cast<int64_t>(i)), take(i)});
+      }
+      return {};
+    }
+    std::vector<Entry> added;
+    added.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      added.push_back(Entry{StoreKey(first + static_cast<int64_t>(i)), take(i)});
+    }
+    entries.insert(entries.begin() + at, std::make_move_iterator(added.begin()),
+                   std::make_move_iterator(added.end()));
+    return {};
   }
 
   bool prepareStatements() {
@@ -476,7 +560,10 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& folder, const st
   } else {
     return fail(impl->failure("the file is not a store"));
   }
-  impl->exec("PRAGMA synchronous = NORMAL");
+  // NORMAL is safe in WAL mode: a crash loses at most the last commits, never
+  // the file. A larger page cache keeps a batch of a hundred thousand codes in
+  // memory until it commits instead of spilling pages to the log.
+  impl->exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384");
   if (!impl->prepareStatements()) return fail(impl->failure("cannot prepare statements", true));
   return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
@@ -527,52 +614,11 @@ StoreResult Store::add(const Value& value, int64_t* newKey) {
 }
 
 StoreResult Store::addAll(const std::vector<Value>& values) {
-  if (!isOpen()) return StoreResult::failure(_impl->failure("the store is closed"));
-  if (values.empty()) return {};
-  int64_t first = 0;
-  if (!_impl->nextNumber(first) || INT64_MAX - first < static_cast<int64_t>(values.size())) {
-    return StoreResult::failure(_impl->failure("no free number"));
-  }
-  Bytes nonces;
-  if (_impl->sealer) {
-    nonces.resize(values.size() * RecordSealer::nonceSize);
-    if (!fillRandom(nonces.data(), nonces.size())) {
-      return StoreResult::failure(_impl->failure("no random bytes for a nonce"));
-    }
-  }
-  if (_impl->beginStmt.run() != SQLITE_DONE) {
-    std::string message = _impl->failure("cannot start a transaction", true);
-    Log::e(logTag, message);
-    return StoreResult::failure(std::move(message));
-  }
-  for (size_t i = 0; i < values.size(); ++i) {
-    const uint8_t* nonce = _impl->sealer ? nonces.data() + i * RecordSealer::nonceSize : nullptr;
-    if (!_impl->writeEntry(StoreKey(first + static_cast<int64_t>(i)), values[i], nonce)) {
-      std::string message = _impl->failure("cannot write", true);
-      _impl->rollbackStmt.run();
-      Log::e(logTag, message);
-      return StoreResult::failure(std::move(message));
-    }
-  }
-  if (_impl->commitStmt.run() != SQLITE_DONE) {
-    std::string message = _impl->failure("cannot commit", true);
-    _impl->rollbackStmt.run();
-    Log::e(logTag, message);
-    return StoreResult::failure(std::move(message));
-  }
-  // The new numbers are above every numbered key, so they go just before
-  // the first text key.
-  std::vector<Entry> added;
-  added.reserve(values.size());
-  for (size_t i = 0; i < values.size(); ++i) {
-    added.push_back(Entry{StoreKey(first + static_cast<int64_t>(i)), values[i]});
-  }
-  auto& entries = _impl->entries;
-  const auto at = _impl->firstTextKey() - entries.begin();
-  entries.reserve(entries.size() + added.size());
-  entries.insert(entries.begin() + at, std::make_move_iterator(added.begin()),
-                 std::make_move_iterator(added.end()));
-  return {};
+  return _impl->addBatch(values, [&](size_t i) { return values[i]; });
+}
+
+StoreResult Store::addAll(std::vector<Value>&& values) {
+  return _impl->addBatch(values, [&](size_t i) { return std::move(values[i]); });
 }
 
 StoreResult Store::remove(const StoreKey& key) {

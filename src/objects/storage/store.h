@@ -48,8 +48,11 @@ class Store {
   StoreResult put(const StoreKey& key, const Value& value);
   // Adds under the next free number (one above the highest numbered key).
   StoreResult add(const Value& value, int64_t* newKey = nullptr);
-  // Adds many values in one transaction.
+  // Adds many values in one transaction, under consecutive numbers.
   StoreResult addAll(const std::vector<Value>& values);
+  // The same, keeping the values themselves in memory instead of copies; they
+  // are left untouched when the write fails.
+  StoreResult addAll(std::vector<Value>&& values);
   StoreResult remove(const StoreKey& key);
   StoreResult clear();
 
