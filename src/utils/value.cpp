@@ -2,25 +2,88 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 namespace vorlix {
+
+namespace {
+
+// Maps up to this size are scanned; larger ones keep an index.
+constexpr size_t kIndexFrom = 16;
+constexpr size_t kMissing = static_cast<size_t>(-1);
+
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view key) const noexcept {
+    return std::hash<std::string_view>{}(key);
+  }
+};
+
+}  // namespace
+
+struct Map::Index {
+  std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> positions;
+};
+
+Map::Map() = default;
+Map::Map(const Map& other) : _entries(other._entries) {
+  if (other._index) _index = std::make_unique<Index>(*other._index);
+}
+Map::Map(Map&& other) noexcept = default;
+Map& Map::operator=(const Map& other) {
+  if (this != &other) {
+    _entries = other._entries;
+    _index = other._index ? std::make_unique<Index>(*other._index) : nullptr;
+  }
+  return *this;
+}
+Map& Map::operator=(Map&& other) noexcept = default;
+Map::~Map() = default;
 
 Map::Map(std::initializer_list<MapEntry> entries) {
   for (const auto& entry : entries) set(entry.key, entry.value);
 }
 
-const Value* Map::find(std::string_view key) const {
-  for (const auto& entry : _entries) {
-    if (entry.key == key) return &entry.value;
+size_t Map::position(std::string_view key) const {
+  if (_index) {
+    auto found = _index->positions.find(key);
+    return found == _index->positions.end() ? kMissing : found->second;
   }
-  return nullptr;
+  for (size_t i = 0; i < _entries.size(); ++i) {
+    if (_entries[i].key == key) return i;
+  }
+  return kMissing;
+}
+
+Value& Map::append(std::string_view key, Value value) {
+  _entries.push_back(MapEntry{std::string(key), std::move(value)});
+  if (_index) {
+    _index->positions.emplace(_entries.back().key, _entries.size() - 1);
+  } else if (_entries.size() > kIndexFrom) {
+    reindex();
+  }
+  return _entries.back().value;
+}
+
+void Map::reindex() {
+  if (_entries.size() <= kIndexFrom) {
+    _index.reset();
+    return;
+  }
+  _index = std::make_unique<Index>();
+  _index->positions.reserve(_entries.size());
+  for (size_t i = 0; i < _entries.size(); ++i) _index->positions.emplace(_entries[i].key, i);
+}
+
+const Value* Map::find(std::string_view key) const {
+  size_t i = position(key);
+  return i == kMissing ? nullptr : &_entries[i].value;
 }
 
 Value* Map::find(std::string_view key) {
-  for (auto& entry : _entries) {
-    if (entry.key == key) return &entry.value;
-  }
-  return nullptr;
+  size_t i = position(key);
+  return i == kMissing ? nullptr : &_entries[i].value;
 }
 
 const Value& Map::get(std::string_view key) const {
@@ -34,23 +97,20 @@ void Map::set(std::string_view key, Value value) {
     *existing = std::move(value);
     return;
   }
-  _entries.push_back(MapEntry{std::string(key), std::move(value)});
+  append(key, std::move(value));
 }
 
 Value& Map::operator[](std::string_view key) {
   if (Value* existing = find(key)) return *existing;
-  _entries.push_back(MapEntry{std::string(key), Value()});
-  return _entries.back().value;
+  return append(key, Value());
 }
 
 bool Map::erase(std::string_view key) {
-  for (auto it = _entries.begin(); it != _entries.end(); ++it) {
-    if (it->key == key) {
-      _entries.erase(it);
-      return true;
-    }
-  }
-  return false;
+  size_t i = position(key);
+  if (i == kMissing) return false;
+  _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(i));
+  if (_index) reindex();
+  return true;
 }
 
 std::vector<MapEntry>::const_iterator Map::begin() const { return _entries.begin(); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,8 +20,13 @@ using List = std::vector<Value>;
 
 class Map {
  public:
-  Map() = default;
+  Map();
   Map(std::initializer_list<MapEntry> entries);
+  Map(const Map& other);
+  Map(Map&& other) noexcept;
+  Map& operator=(const Map& other);
+  Map& operator=(Map&& other) noexcept;
+  ~Map();
 
   [[nodiscard]] bool contains(std::string_view key) const { return find(key) != nullptr; }
   [[nodiscard]] const Value* find(std::string_view key) const;
@@ -35,6 +41,8 @@ class Map {
 
   [[nodiscard]] size_t size() const { return _entries.size(); }
   [[nodiscard]] bool empty() const { return _entries.empty(); }
+  // Entries in insertion order. Values may be changed through the mutable
+  // iterators, keys may not (a large map finds its keys through an index).
   [[nodiscard]] std::vector<MapEntry>::const_iterator begin() const;
   [[nodiscard]] std::vector<MapEntry>::const_iterator end() const;
   [[nodiscard]] std::vector<MapEntry>::iterator begin();
@@ -43,7 +51,15 @@ class Map {
   bool operator==(const Map& other) const;
 
  private:
+  struct Index;
   std::vector<MapEntry> _entries;
+  // Positions by key once the map has grown past a few entries, so that
+  // large maps (server answers) find a key without a scan.
+  std::unique_ptr<Index> _index;
+
+  [[nodiscard]] size_t position(std::string_view key) const;
+  Value& append(std::string_view key, Value value);
+  void reindex();
 };
 
 class Value {

@@ -209,7 +209,7 @@ class Writer {
  public:
   std::string finish() {
     newLine();
-    if (_out.empty()) _out = "\n";
+    if (_out.empty()) _out.push_back('\n');
     return std::move(_out);
   }
 
@@ -352,8 +352,12 @@ Map YamlConverter::toMap(std::string_view text) const {
     error = e.what();
   }
   // A text too large to read is named by its size rather than repeated.
-  std::string shown = text.size() > kMaxInputBytes ? "<" + std::to_string(text.size()) + " bytes>"
-                                                   : std::string(text);
+  std::string shown;
+  if (text.size() > kMaxInputBytes) {
+    shown.append("<").append(std::to_string(text.size())).append(" bytes>");
+  } else {
+    shown.assign(text);
+  }
   Log::e(kTag, "toMap(" + shown + ") => ERROR: " + error);
   return {};
 }

@@ -9,7 +9,6 @@
 #include <istream>
 #include <streambuf>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "utils/yaml_converter.h"
@@ -468,7 +467,6 @@ class Builder final : public YAML::EventHandler {
     List list;
     std::string key;
     bool hasKey = false;
-    std::unordered_set<std::string> keys;  // once the map is too large for a scan
     YAML::anchor_t anchor;
     size_t firstNode;
     size_t height = 1;
@@ -479,8 +477,6 @@ class Builder final : public YAML::EventHandler {
     size_t height = 0;
     bool complete = false;
   };
-  static constexpr size_t kScanLimit = 16;
-
   const ReadLimits& _limits;
   std::vector<Frame> _stack;
   std::vector<Anchored> _anchors;
@@ -526,16 +522,9 @@ class Builder final : public YAML::EventHandler {
 
   void setKey(const std::string& key) {
     Frame& frame = _stack.back();
-    bool duplicate;
-    if (frame.map.size() < kScanLimit) {
-      duplicate = frame.map.contains(key);
-    } else {
-      if (frame.keys.empty()) {
-        for (const auto& entry : frame.map) frame.keys.insert(entry.key);
-      }
-      duplicate = !frame.keys.insert(key).second;
+    if (frame.map.contains(key)) {
+      throw YamlError(positionOf(_mark) + "duplicate key \"" + key + "\"");
     }
-    if (duplicate) throw YamlError(positionOf(_mark) + "duplicate key \"" + key + "\"");
     frame.key = key;
     frame.hasKey = true;
   }
@@ -549,7 +538,7 @@ class Builder final : public YAML::EventHandler {
       if (_anchors.size() <= anchor) _anchors.resize(anchor + 1);
       _anchors[anchor].complete = false;
     }
-    _stack.push_back(Frame{isMap, {}, {}, {}, false, {}, anchor, _nodes - 1});
+    _stack.push_back(Frame{isMap, {}, {}, {}, false, anchor, _nodes - 1});
   }
 
   void close() {

@@ -45,7 +45,8 @@ Value integer(std::string_view digits, int base, bool negative) {
   std::string signedDigits;
   std::string_view input = digits;
   if (negative) {
-    signedDigits = "-" + std::string(digits);
+    signedDigits.push_back('-');
+    signedDigits.append(digits);
     input = signedDigits;
   }
   auto [end, ec] = std::from_chars(input.data(), input.data() + input.size(), value, base);

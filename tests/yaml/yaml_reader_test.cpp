@@ -140,7 +140,7 @@ TEST(YamlReader, CollectionsAnchorsAndKeys) {
   EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m"}));
 }
 
-// Large maps find duplicates by a hash set rather than a scan.
+// Small maps find keys by a scan, large ones through an index.
 TEST(YamlReader, DuplicateKeysFailInSmallAndLargeMaps) {
   for (int size : {3, 40}) {
     std::string text;
