@@ -1,0 +1,70 @@
+#include "utils/file_action.h"
+
+#include <glib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "ui/window.h"
+#include "utils/log.h"
+
+namespace vorlix {
+namespace {
+
+constexpr const char* kTag = "file_action";
+constexpr auto kMaxFileBytes = FileActions::kMaxFileBytes;
+
+// The file's text, or the reason it cannot be had.
+struct ReadResult {
+  std::optional<std::string> text;
+  std::string error;
+};
+
+ReadResult readUtf8File(const std::filesystem::path& path) {
+  std::error_code code;
+  const auto size = std::filesystem::file_size(path, code);
+  if (code) return {std::nullopt, path.string() + ": " + code.message()};
+  if (size > kMaxFileBytes) {
+    return {std::nullopt, path.string() + ": file too large (" + std::to_string(size) + " bytes)"};
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {std::nullopt, path.string() + ": cannot be opened"};
+  // One byte more than expected shows a file that grew since it was measured.
+  std::string bytes(static_cast<size_t>(size) + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) return {std::nullopt, path.string() + ": read error"};
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (bytes.size() > size) return {std::nullopt, path.string() + ": changed while being read"};
+  const char* invalidAt = nullptr;
+  if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), &invalidAt)) {
+    return {std::nullopt,
+            "FormatException: invalid UTF-8 at byte " + std::to_string(invalidAt - bytes.data())};
+  }
+  return {std::move(bytes), ""};
+}
+
+}  // namespace
+
+Task<std::optional<std::string>> FileActions::textFileFromExternalStorage(Window& window,
+                                                                          std::string directory,
+                                                                          std::string title) {
+  (void)directory;
+  Log::d(kTag, "_openFileAction");
+  std::optional<std::filesystem::path> chosen;
+  try {
+    chosen = co_await window.chooseFileToOpen(title, "txt");
+  } catch (const std::exception& e) {
+    Log::e(kTag, std::string("_openFileAction; ") + e.what());
+    co_return std::nullopt;
+  }
+  if (!chosen) co_return std::nullopt;
+  ReadResult read = readUtf8File(*chosen);
+  if (!read.text) {
+    Log::e(kTag, "textFileFromExternalStorage (Web); error: " + read.error);
+    co_return std::nullopt;
+  }
+  co_return std::move(read.text);
+}
+
+}  // namespace vorlix
