@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "crypto_fixtures.h"
 #include "utils/crypt/base64.h"
@@ -176,6 +177,28 @@ TEST(MyEcCrypt, KeyObjectFollowsChangesOfThePair) {
   x.privateKey = server.privateKey;
   EXPECT_EQ(MyEcCrypt::sharedSecretWithPubKey(x, bobX),
             MyEcCrypt::sharedSecretWithPubKey(server, bobX));
+}
+
+TEST(MyEcCrypt, ManyPeersKeepTheirOwnKeys) {
+  // More peers than the library key objects kept for reuse, each used twice.
+  std::vector<KeyPairEd> signers;
+  std::vector<KeyPairX> peers;
+  for (uint8_t i = 0; i < 12; ++i) {
+    signers.push_back(MyEcCrypt::createKeyPairEdFromSeed(Bytes(32, i)));
+    peers.push_back(MyEcCrypt::createKeyPairXFromSeed(Bytes(32, i)));
+  }
+  const KeyPairX own = vectorKeyPairX("alice");
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < signers.size(); ++i) {
+      const std::string signature = MyEcCrypt::createSignatureString("text", signers[i]);
+      EXPECT_TRUE(MyEcCrypt::verifySignature("text", signature, signers[i].publicKey)) << i;
+      const auto& other = signers[(i + 1) % signers.size()];
+      EXPECT_FALSE(MyEcCrypt::verifySignature("text", signature, other.publicKey)) << i;
+      EXPECT_EQ(MyEcCrypt::sharedSecretWithPubKey(own, peers[i].publicKey),
+                MyEcCrypt::sharedSecretWithPubKey(peers[i], own.publicKey))
+          << i;
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 
 constexpr size_t kKeySize = 32;
 constexpr size_t kBlockSize = 16;
+constexpr size_t kMacSize = 32;
 
 struct CipherFree {
   void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
@@ -79,31 +80,38 @@ int toInt(size_t length) {
   return static_cast<int>(length);
 }
 
-// Runs one cipher operation over whole input, without padding.
+// Runs one cipher operation over the whole input, without padding. Every
+// mode used here writes exactly as many bytes as it reads then.
 void runCipher(const EVP_CIPHER* cipher, bool encrypt, std::span<const uint8_t> key,
-               std::span<const uint8_t> iv, std::span<const uint8_t> in, uint8_t* out) {
+               std::span<const uint8_t> iv, std::span<const uint8_t> in, std::span<uint8_t> out) {
   if (key.size() != kKeySize) throw CryptoError("AES-256 needs a 32-byte key");
   if (iv.size() != kBlockSize) throw CryptoError("AES needs a 16-byte IV");
+  if (out.size() != in.size()) throw CryptoError("Output size differs from input size");
   std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+  // An empty input still runs, with a valid pointer to write nothing to.
+  uint8_t none = 0;
+  uint8_t* target = out.empty() ? &none : out.data();
   int written = 0;
   int finalWritten = 0;
   if (!ctx ||
       !EVP_CipherInit_ex2(ctx.get(), cipher, key.data(), iv.data(), encrypt ? 1 : 0, nullptr) ||
       !EVP_CIPHER_CTX_set_padding(ctx.get(), 0) ||
-      !EVP_CipherUpdate(ctx.get(), out, &written, in.data(), toInt(in.size())) ||
-      !EVP_CipherFinal_ex(ctx.get(), out + written, &finalWritten)) {
+      !EVP_CipherUpdate(ctx.get(), target, &written, in.data(), toInt(in.size())) ||
+      !EVP_CipherFinal_ex(ctx.get(), target + written, &finalWritten) ||
+      static_cast<size_t>(written + finalWritten) != in.size()) {
     throw CryptoError("AES operation failed");
   }
+}
+
+void checkWholeBlocks(std::span<const uint8_t> data) {
+  if (data.size() % kBlockSize != 0) throw CryptoError("CBC data must be whole blocks");
 }
 
 }  // namespace
 
 void aes256Ctr(std::span<const uint8_t> key, std::span<const uint8_t> counterBlock,
                std::span<const uint8_t> in, std::span<uint8_t> out) {
-  if (out.size() != in.size()) throw CryptoError("Output size differs from input size");
-  // An empty input still gets its key and counter block checked.
-  uint8_t none = 0;
-  runCipher(ctrCipher(), true, key, counterBlock, in, in.empty() ? &none : out.data());
+  runCipher(ctrCipher(), true, key, counterBlock, in, out);
 }
 
 Bytes aes256Ctr(std::span<const uint8_t> key, std::span<const uint8_t> counterBlock,
@@ -113,24 +121,35 @@ Bytes aes256Ctr(std::span<const uint8_t> key, std::span<const uint8_t> counterBl
   return out;
 }
 
+void aes256CbcEncrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                      std::span<const uint8_t> plaintext, std::span<uint8_t> out) {
+  checkWholeBlocks(plaintext);
+  runCipher(cbcCipher(), true, key, iv, plaintext, out);
+}
+
 Bytes aes256CbcEncrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
                        std::span<const uint8_t> plaintext) {
-  if (plaintext.size() % kBlockSize != 0) throw CryptoError("CBC data must be whole blocks");
-  Bytes out(plaintext.size() + kBlockSize);
-  runCipher(cbcCipher(), true, key, iv, plaintext, out.data());
-  out.resize(plaintext.size());
+  Bytes out(plaintext.size());
+  aes256CbcEncrypt(key, iv, plaintext, out);
   return out;
+}
+
+void aes256CbcDecrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                      std::span<const uint8_t> ciphertext, std::span<uint8_t> out) {
+  checkWholeBlocks(ciphertext);
+  runCipher(cbcCipher(), false, key, iv, ciphertext, out);
 }
 
 SecureBytes aes256CbcDecrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
                              std::span<const uint8_t> ciphertext) {
-  if (ciphertext.size() % kBlockSize != 0) throw CryptoError("CBC data must be whole blocks");
-  SecureBytes out(ciphertext.size() + kBlockSize);
-  runCipher(cbcCipher(), false, key, iv, ciphertext, out.data());
-  return SecureBytes(out.span().first(ciphertext.size()));
+  SecureBytes out(ciphertext.size());
+  aes256CbcDecrypt(key, iv, ciphertext, {out.data(), out.size()});
+  return out;
 }
 
-Bytes hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data) {
+void hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data,
+                std::span<uint8_t> out) {
+  if (out.size() != kMacSize) throw CryptoError("HMAC-SHA-256 gives 32 bytes");
   std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(hmac()));
   char digestName[] = "SHA256";
   OSSL_PARAM params[] = {
@@ -141,14 +160,17 @@ Bytes hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data) {
   // passed as a valid pointer with length zero.
   static const uint8_t kNoKey = 0;
   const uint8_t* keyData = key.empty() ? &kNoKey : key.data();
-  Bytes mac(EVP_MAX_MD_SIZE);
   size_t length = 0;
   if (!ctx || !EVP_MAC_init(ctx.get(), keyData, key.size(), params) ||
       !EVP_MAC_update(ctx.get(), data.data(), data.size()) ||
-      !EVP_MAC_final(ctx.get(), mac.data(), &length, mac.size())) {
+      !EVP_MAC_final(ctx.get(), out.data(), &length, out.size()) || length != kMacSize) {
     throw CryptoError("HMAC-SHA-256 failed");
   }
-  mac.resize(length);
+}
+
+Bytes hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data) {
+  Bytes mac(kMacSize);
+  hmacSha256(key, data, mac);
   return mac;
 }
 

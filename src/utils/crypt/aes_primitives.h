@@ -18,12 +18,20 @@ void aes256Ctr(std::span<const uint8_t> key, std::span<const uint8_t> counterBlo
 Bytes aes256Ctr(std::span<const uint8_t> key, std::span<const uint8_t> counterBlock,
                 std::span<const uint8_t> data);
 
-// AES-256 in CBC mode without padding; the data must be whole blocks.
+// AES-256 in CBC mode without padding; the data must be whole blocks. The
+// output spans must be as long as the input and may be the same buffer.
+void aes256CbcEncrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                      std::span<const uint8_t> plaintext, std::span<uint8_t> out);
 Bytes aes256CbcEncrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
                        std::span<const uint8_t> plaintext);
+void aes256CbcDecrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                      std::span<const uint8_t> ciphertext, std::span<uint8_t> out);
 SecureBytes aes256CbcDecrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
                              std::span<const uint8_t> ciphertext);
 
+// out must be 32 bytes.
+void hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data,
+                std::span<uint8_t> out);
 Bytes hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data);
 SecureBytes sha256(std::span<const uint8_t> data);
 Bytes md5(std::span<const uint8_t> data);

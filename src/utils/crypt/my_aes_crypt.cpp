@@ -160,19 +160,22 @@ Bytes MyAesCrypt::encryptKeyWithNonce(std::span<const uint8_t> data, const Passw
                                       std::span<const uint8_t> nonce) {
   if (nonce.size() != kNonceSize) throw CryptoError(nonceError(nonce.size()));
   SecureBytes key = passwordKey(password);
-  // PKCS #7: always at least one byte of padding, a whole block when the
-  // data already fills its last block.
+  // nonce | MAC | ciphertext. The padded plaintext is laid out where the
+  // ciphertext goes and encrypted in place. PKCS #7: always at least one
+  // byte of padding, a whole block when the data already fills its last one.
   const size_t padding = kBlockSize - data.size() % kBlockSize;
-  SecureBytes padded(data.size() + padding);
-  std::copy(data.begin(), data.end(), padded.data());
-  for (size_t i = data.size(); i < padded.size(); ++i) padded[i] = static_cast<uint8_t>(padding);
-  Bytes ciphertext = aes256CbcEncrypt(key.span(), nonce, padded.span());
-  Bytes mac = hmacSha256(key.span(), ciphertext);
-  Bytes blob;
-  blob.reserve(kNonceSize + kMacSize + ciphertext.size());
-  blob.insert(blob.end(), nonce.begin(), nonce.end());
-  blob.insert(blob.end(), mac.begin(), mac.end());
-  blob.insert(blob.end(), ciphertext.begin(), ciphertext.end());
+  Bytes blob(kNonceSize + kMacSize + data.size() + padding);
+  const std::span<uint8_t> ciphertext = std::span(blob).subspan(kNonceSize + kMacSize);
+  std::copy(nonce.begin(), nonce.end(), blob.begin());
+  std::copy(data.begin(), data.end(), ciphertext.begin());
+  std::fill(ciphertext.begin() + data.size(), ciphertext.end(), static_cast<uint8_t>(padding));
+  try {
+    aes256CbcEncrypt(key.span(), nonce, ciphertext, ciphertext);
+  } catch (...) {
+    OPENSSL_cleanse(blob.data(), blob.size());  // may still hold the plaintext
+    throw;
+  }
+  hmacSha256(key.span(), ciphertext, std::span(blob).subspan(kNonceSize, kMacSize));
   return blob;
 }
 
@@ -190,8 +193,9 @@ SecureBytes MyAesCrypt::decryptKey(std::span<const uint8_t> blob, const Password
   }
   SecureBytes key = passwordKey(password);
   // The MAC is checked before anything is decrypted.
-  Bytes mac = hmacSha256(key.span(), ciphertext);
-  if (mac.size() != kMacSize || CRYPTO_memcmp(mac.data(), storedMac.data(), kMacSize) != 0) {
+  uint8_t mac[kMacSize];
+  hmacSha256(key.span(), ciphertext, mac);
+  if (CRYPTO_memcmp(mac, storedMac.data(), kMacSize) != 0) {
     throw AuthenticationError("The message authentication code does not match");
   }
   SecureBytes plaintext = aes256CbcDecrypt(key.span(), nonce, ciphertext);

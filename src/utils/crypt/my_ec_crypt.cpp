@@ -5,7 +5,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "utils/crypt/aes_primitives.h"
 #include "utils/crypt/base64.h"
@@ -64,6 +66,53 @@ EVP_PKEY* privateKeyOf(std::shared_ptr<const PrivateKeyHandle>& handle, const ch
                        const SecureBytes& raw) {
   if (!handle || !handle->madeFrom(raw.span())) handle = makeHandle(type, raw.span());
   return handle->pkey();
+}
+
+using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+// The library's key object for a public key. The last few used (a server's
+// key, a peer's) are kept, so that checking a server's answers or encrypting
+// for the same peer again does not import the same bytes again; public keys
+// only. Per thread, as the key objects are not shared between threads.
+PkeyPtr publicKeyObject(KeyType type, std::span<const uint8_t> bytes) {
+  struct Entry {
+    KeyType type;
+    Bytes bytes;
+    PkeyPtr pkey;
+    uint64_t lastUse;
+  };
+  constexpr size_t kEntries = 8;
+  thread_local std::vector<Entry> entries;
+  thread_local uint64_t useCounter = 0;
+  ++useCounter;
+  auto shared = [](EVP_PKEY* pkey) {
+    EVP_PKEY_up_ref(pkey);
+    return PkeyPtr(pkey);
+  };
+  for (Entry& entry : entries) {
+    if (entry.type == type &&
+        std::equal(bytes.begin(), bytes.end(), entry.bytes.begin(), entry.bytes.end())) {
+      entry.lastUse = useCounter;
+      return shared(entry.pkey.get());
+    }
+  }
+  PkeyPtr pkey(EVP_PKEY_new_raw_public_key_ex(nullptr,
+                                              type == KeyType::x25519 ? "X25519" : "ED25519",
+                                              nullptr, bytes.data(), bytes.size()));
+  if (!pkey) {
+    ERR_clear_error();
+    return nullptr;
+  }
+  Entry entry{type, Bytes(bytes.begin(), bytes.end()), shared(pkey.get()), useCounter};
+  if (entries.size() < kEntries) {
+    entries.push_back(std::move(entry));
+  } else {
+    auto oldest =
+        std::min_element(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+    *oldest = std::move(entry);
+  }
+  return pkey;
 }
 
 Bytes rawPublicKey(EVP_PKEY* pkey) {
@@ -168,8 +217,7 @@ SecureBytes MyEcCrypt::sharedSecretWithPubKey(const KeyPairX& own,
     throw std::invalid_argument("remotePublicKey: expected an X25519 public key");
   }
   EVP_PKEY* ownKey = privateKeyOf(own.handle, "X25519", own.privateKey);
-  std::unique_ptr<EVP_PKEY, PkeyFree> peer(EVP_PKEY_new_raw_public_key_ex(
-      nullptr, "X25519", nullptr, remotePublicKey.bytes.data(), remotePublicKey.bytes.size()));
+  PkeyPtr peer = publicKeyObject(KeyType::x25519, remotePublicKey.bytes);
   if (!peer) fail("Invalid X25519 public key");
   std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(
       EVP_PKEY_CTX_new_from_pkey(nullptr, ownKey, nullptr));
@@ -205,8 +253,7 @@ bool MyEcCrypt::verifySignature(std::string_view text, std::string_view signatur
   auto signature = base64Decode(signatureB64);
   if (!signature) throw CryptoError("Invalid signature encoding");
   if (signature->size() != kSignatureSize) throw CryptoError("Invalid signature length");
-  std::unique_ptr<EVP_PKEY, PkeyFree> key(EVP_PKEY_new_raw_public_key_ex(
-      nullptr, "ED25519", nullptr, publicKey.bytes.data(), publicKey.bytes.size()));
+  PkeyPtr key = publicKeyObject(KeyType::ed25519, publicKey.bytes);
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
   const auto bytes = asBytes(text);
   // The library rejects an S not below the group order and an R or key that

@@ -1,6 +1,7 @@
 #pragma once
 // Key pairs, the combined public-key text, key identifiers, Ed25519
-// signatures and X25519 key agreement. Stateless; every operation runs inline.
+// signatures and X25519 key agreement. Every operation runs inline; the
+// only state kept is the library's key objects, reused for speed.
 
 #include <memory>
 #include <optional>
