@@ -1,0 +1,47 @@
+// The demo data: what it prints passes the client's entry checks, and it is
+// seeded once per data folder.
+
+#include <gtest/gtest.h>
+
+#include "peer.h"
+#include "utils/crc_pass.h"
+
+namespace vorlix::test {
+namespace {
+
+TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce) {
+  TempDir data;
+  nlohmann::json demo;
+  {
+    DevServer first(serverOptions(true, data.path()));
+    demo = first.demo();
+  }
+  ASSERT_EQ(demo["events"].size(), 3u);
+  const size_t codes[] = {5, 0, 3};
+  const size_t paper[] = {0, 3, 2};
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& event = demo["events"][i];
+    EXPECT_EQ(event["lotCodes"].size(), codes[i]);
+    EXPECT_EQ(event["paperCredentials"].size(), paper[i]);
+    // Default rules: codes of 24 characters in blocks of four, TANs of 16,
+    // user ids "p" + four digits + check digit.
+    for (const auto& code : event["lotCodes"]) EXPECT_TRUE(crcPass(1, 29, code.get<std::string>()));
+    for (const auto& credential : event["paperCredentials"]) {
+      EXPECT_TRUE(crcPass(1, 19, credential["tan"].get<std::string>())) << credential;
+      EXPECT_TRUE(crcPass(1, 7, credential["userId"].get<std::string>())) << credential;
+    }
+  }
+  EXPECT_FALSE(demo["admin"]["verificationCode"].get<std::string>().empty());
+  EXPECT_EQ(demo["keyManagerLogins"].size(), 2u);
+
+  DevServer again(serverOptions(true, data.path()));
+  EXPECT_EQ(again.demo(), demo);
+  Peer peer(again);
+  ServerResponse events =
+      peer.send(Map{{"Message-Type", "event-list-request"}, {"Group-Id", "verein"}});
+  ASSERT_EQ(events.statusCode, 200) << describe(events);
+  EXPECT_EQ(events.map().get("Events").asList().size(), 3u);
+}
+
+}  // namespace
+}  // namespace vorlix::test
