@@ -2,7 +2,7 @@
 // added in one batch to an encrypted store, the store closed, reopened and
 // every record read back by position; beside it the raw SQLite cost of
 // writing and reading the same number of blobs of the same sizes, and that
-// cost plus the raw GCM and HMAC calls.
+// cost plus the raw GCM and HMAC calls. Reading alone is measured likewise.
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -201,6 +201,8 @@ void check(int rc, int expected) {
   if (rc != expected) throw std::runtime_error("sqlite call failed");
 }
 
+void rawRead(const std::filesystem::path& file, RawCrypto* crypto);
+
 // Writes the blobs in one transaction, closes, reopens and reads them back.
 void rawWriteAndRead(const std::filesystem::path& file, RawCrypto* crypto) {
   const RawRecords& raw = rawRecords();
@@ -236,7 +238,12 @@ void rawWriteAndRead(const std::filesystem::path& file, RawCrypto* crypto) {
   check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_finalize(insert);
   sqlite3_close(db);
+  rawRead(file, crypto);
+}
 
+// Reopens the file and reads every blob back.
+void rawRead(const std::filesystem::path& file, RawCrypto* crypto) {
+  sqlite3* db = nullptr;
   check(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* select = nullptr;
   check(sqlite3_prepare_v2(db, "SELECT id, data FROM entries", -1, &select, nullptr), SQLITE_OK);
@@ -287,9 +294,16 @@ void BM_StoreCodes_CryptoFloor(benchmark::State& state) {
   }
 }
 
+void BM_ReadCodes_Floor(benchmark::State& state) {
+  BenchDir dir;
+  rawWriteAndRead(dir.path() / "raw.sqlite", nullptr);
+  for (auto _ : state) rawRead(dir.path() / "raw.sqlite", nullptr);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StoreCodes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_StoreCodes_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_StoreCodes_CryptoFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ReadCodes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ReadCodes_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
