@@ -1,0 +1,95 @@
+#include "main/my_app.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/stylecontext.h>
+#include <unicode/locid.h>
+
+#include <clocale>
+
+#include "embed/assets.h"
+#include "embed/plugin_registry.h"
+#include "ui/gtk/app_window.h"
+#include "ui/gtk/page_registry.h"
+#include "ui/gtk/placeholder_page.h"
+#include "utils/log.h"
+
+namespace vorlix {
+namespace {
+
+constexpr const char* kTag = "MyApp";
+
+void applyTheme() {
+  auto settings = Gtk::Settings::get_default();
+  if (!settings) return;
+  // One light theme, in Roboto.
+  settings->property_gtk_application_prefer_dark_theme() = false;
+  const Glib::ustring theme = settings->property_gtk_theme_name();
+  if (theme.empty() || theme.lowercase().find("dark") != Glib::ustring::npos)
+    settings->property_gtk_theme_name() = "Adwaita";
+  settings->property_gtk_font_name() = "Roboto 11";
+}
+
+void loadStyleSheet() {
+  const std::filesystem::path file = Assets::path("style.css");
+  if (!std::filesystem::exists(file)) {
+    Log::w(kTag, "no style sheet at " + file.string());
+    return;
+  }
+  auto css = Gtk::CssProvider::create();
+  css->signal_parsing_error().connect(
+      [](const Glib::RefPtr<const Gtk::CssSection>& section, const Glib::Error& error) {
+        Log::w(kTag, "style.css line " + std::to_string(section->get_start_line() + 1) + ": " +
+                         std::string(error.what()));
+      });
+  try {
+    css->load_from_path(file.string());
+  } catch (const Glib::Error& error) {
+    Log::e(kTag, "style sheet: " + std::string(error.what()));
+    return;
+  }
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// The plug-ins are registered after the view was made; ask them then.
+void logSystemColourScheme() {
+  Glib::signal_idle().connect_once([] {
+    PluginResult scheme = invokePlugin("dynamic_color", "getColorScheme");
+    if (scheme.ok && scheme.value &&
+        g_variant_is_of_type(scheme.value.get(), G_VARIANT_TYPE("(s)"))) {
+      const gchar* name = nullptr;
+      g_variant_get(scheme.value.get(), "(&s)", &name);
+      Log::d(kTag, std::string("system colour scheme: ") + name + "; shown in the light theme");
+    }
+  });
+}
+
+}  // namespace
+
+void MyApp::applyLocale() {
+  const char* chosen = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  if (!chosen) chosen = std::setlocale(LC_ALL, "en_US.UTF-8");
+  if (!chosen) std::setlocale(LC_ALL, "C.UTF-8");
+  // Numbers in texts, files and messages are always written with a point.
+  std::setlocale(LC_NUMERIC, "C");
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("de", "DE"), status);
+}
+
+std::shared_ptr<ScreenController> MyApp::makeHome() {
+  if (auto home = PageRegistry::makeHome()) return home;
+  Log::w(kTag, "no home screen registered; showing a stand-in");
+  return makePlaceholderHome();
+}
+
+void MyApp::run(AppWindow& window) {
+  g_set_application_name(kTitle);
+  applyTheme();
+  loadStyleSheet();
+  logSystemColourScheme();
+  window.showRoot(makeHome());
+}
+
+}  // namespace vorlix

@@ -1,0 +1,100 @@
+#pragma once
+// The window of the application: a stack of pages, one per open screen, with
+// the home screen at the bottom; dialogs, file choosers and the snack bar.
+// It implements the Window interface of the controllers. No dialog runs a
+// nested main loop: each one is shown and its answer completes the task
+// that waits for it.
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/stack.h>
+
+#include <memory>
+#include <vector>
+
+#include "async/completion.h"
+#include "ui/gtk/page.h"
+#include "ui/window.h"
+
+namespace vorlix {
+
+class AppWindow : public Gtk::Overlay, public Window {
+ public:
+  AppWindow();
+  ~AppWindow() override;
+
+  // Shows the start screen; the window keeps it at the bottom for the run.
+  void showRoot(std::shared_ptr<ScreenController> screen);
+  // The back action on the top screen.
+  void goBack();
+  [[nodiscard]] size_t depth() const { return _entries.size(); }
+
+  void redraw(ScreenController& screen) override;
+  Task<std::any> open(std::shared_ptr<ScreenController> screen) override;
+  Task<std::any> replace(ScreenController& current,
+                         std::shared_ptr<ScreenController> screen) override;
+  void close(ScreenController& screen, std::any result) override;
+  void backToHome() override;
+
+  Task<void> showOk(std::string title, std::string message) override;
+  Task<bool> showOkCancel(OkCancelDialog dialog) override;
+  Task<std::optional<std::string>> showTextInput(TextInputDialog dialog) override;
+  Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial) override;
+  Task<std::optional<TimeOfDay>> pickTime(std::optional<TimeOfDay> initial) override;
+
+  void showMessage(std::string text, std::chrono::milliseconds duration) override;
+
+  Task<std::optional<std::filesystem::path>> chooseFileToOpen(std::string title,
+                                                              std::string extension) override;
+  Task<std::optional<std::filesystem::path>> chooseFileToSave(
+      std::string proposedName, std::filesystem::path startFolder) override;
+
+  void copyToClipboard(std::string text) override;
+  bool openUrl(std::string url) override;
+
+ private:
+  struct Entry {
+    std::shared_ptr<ScreenController> controller;
+    std::unique_ptr<Page> page;
+    Completion<std::any> done;
+    bool dirty = false;
+    sigc::connection firstDraw;
+  };
+
+  void push(std::shared_ptr<ScreenController> screen, Completion<std::any> done);
+  // Takes the screen out of the history; its page goes on the next idle.
+  std::unique_ptr<Entry> takeOut(ScreenController& screen);
+  void retire(std::unique_ptr<Entry> entry);
+  Entry* find(const ScreenController& screen);
+  void scheduleRedraw();
+  bool redrawDirty();
+  void showTop();
+  bool onFirstDraw(Entry* entry);
+  void markStartupWhenReady(Page& page);
+
+  Gtk::Window* toplevel();
+  // Keeps a dialog until its answer came; it is deleted on the next idle.
+  template <class D>
+  D* keepDialog(std::unique_ptr<D> dialog);
+  void dropDialog(Gtk::Widget* dialog);
+
+  Gtk::Stack _stack;
+  Gtk::Revealer _snackRevealer;
+  Gtk::Box _snackBox;
+  Gtk::Label _snackLabel;
+  sigc::connection _snackTimer;
+
+  std::vector<std::unique_ptr<Entry>> _entries;
+  std::vector<std::unique_ptr<Entry>> _retired;
+  std::vector<std::unique_ptr<Gtk::Widget>> _dialogs;
+  std::vector<Glib::RefPtr<Glib::Object>> _choosers;
+  sigc::connection _redrawIdle;
+  sigc::connection _retireIdle;
+  sigc::connection _startupMark;
+  unsigned _pageCounter = 0;
+  bool _startupMarked = false;
+};
+
+}  // namespace vorlix
