@@ -1,0 +1,46 @@
+#pragma once
+// Unlocking a stored or imported wallet with its password. The screen closes
+// with the unlocked wallet (a std::shared_ptr<Wallet> in the result), or
+// with nothing when the person leaves it.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "async/task.h"
+#include "controller/controller_registry.h"
+#include "objects/wallet.h"
+#include "ui/screen_controller.h"
+#include "ui/text_input.h"
+
+namespace vorlix {
+
+class DecryptWalletController : public ScreenController,
+                                public RegisteredController<DecryptWalletController> {
+ public:
+  static constexpr std::string_view kRoute = "decrypt_wallet";
+
+  std::shared_ptr<Wallet> wallet;
+  TextInput pwdController;
+  std::optional<std::string> errorText;  // shown under the password field
+  bool isDecrypting = false;
+
+  // A fresh controller for the wallet, registered for DecryptWalletController::to().
+  static std::shared_ptr<DecryptWalletController> create(std::shared_ptr<Wallet> wallet);
+
+  [[nodiscard]] std::string_view route() const override { return kRoute; }
+  bool onWillPop() override { return true; }
+
+  // Stores the wallet, clears the field and the error, redraws.
+  void initController(std::shared_ptr<Wallet> toUnlock);
+  // Any input may be tried, the empty one too.
+  [[nodiscard]] bool allowDecrypt() const { return true; }
+  // "Schlüsselbund entsperren (" + account title + ")".
+  [[nodiscard]] std::string title() const;
+
+  void onClickDecryptWallet();
+  Task<void> _decryptWallet(TextInput pwd);
+  void onInputChanged() { updateMe(); }
+};
+
+}  // namespace vorlix

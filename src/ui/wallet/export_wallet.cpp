@@ -1,0 +1,43 @@
+#include "ui/wallet/export_wallet.h"
+
+#include <chrono>
+
+#include "controller/main_controller.h"
+#include "ui/window.h"
+#include "utils/date_time.h"
+#include "utils/log.h"
+#include "utils/save_file.h"
+
+namespace vorlix {
+namespace {
+
+constexpr const char* kTag = "ExportWallet";
+constexpr std::chrono::milliseconds kMessageDuration{3500};
+
+}  // namespace
+
+Task<bool> ExportWallet::download(Window& window) {
+  auto mainController = MainController::to();
+  if (!mainController || !mainController->wallet) {
+    Log::e(kTag, "download(); no wallet is open");
+    co_return false;
+  }
+  std::optional<std::string> yamlWallet =
+      mainController->getYamlWallet(mainController->wallet->walledId());
+  Log::d(kTag, "download()");
+  if (!yamlWallet) {
+    Log::e(kTag, "download(); the wallet is not in the wallets store");
+    co_return false;
+  }
+  SaveFile saveFile;
+  saveFile.saveInExternalStorage = true;
+  saveFile.fileName = mainController->walletFileName(dateTimeNow());
+  saveFile.content = std::move(*yamlWallet);
+  const bool saved = co_await saveFile.save(window);
+  // Confirmed only when the file was written, naming where it went.
+  if (!saved || !saveFile.savedPath) co_return false;
+  window.showMessage(kSavedMessage + saveFile.savedPath->string(), kMessageDuration);
+  co_return true;
+}
+
+}  // namespace vorlix

@@ -1,0 +1,37 @@
+#pragma once
+// Importing a wallet from a file the person chooses: the file is read as a
+// wallet text, unlocked on the unlock screen and then stored. The screen
+// closes with the imported, unlocked wallet (a std::shared_ptr<Wallet> in
+// the result), or with nothing.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "async/task.h"
+#include "controller/controller_registry.h"
+#include "objects/wallet.h"
+#include "ui/screen_controller.h"
+
+namespace vorlix {
+
+class ImportController : public ScreenController, public RegisteredController<ImportController> {
+ public:
+  static constexpr std::string_view kRoute = "import_wallet";
+  static constexpr const char* kWrongFile = "Wrong wallet file";
+
+  std::shared_ptr<Wallet> wallet;           // read from the chosen file
+  std::optional<std::string> errorMessage;  // shown in red above the button
+
+  // A fresh controller, registered for ImportController::to().
+  static std::shared_ptr<ImportController> create();
+
+  [[nodiscard]] std::string_view route() const override { return kRoute; }
+
+  void initController();
+  Task<void> loadWalletFile();
+  Task<void> _loadWalletFile();
+  Task<void> _onWalletDecrypted(std::shared_ptr<Wallet> unlocked);
+};
+
+}  // namespace vorlix

@@ -1,0 +1,126 @@
+#include "flow_fixture.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+
+#include "support/vectors.h"
+#include "ui/home/screen_links.h"
+#include "utils/date_time.h"
+#include "utils/log.h"
+
+namespace vorlix::test {
+namespace {
+
+std::optional<std::string> readEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void restoreEnv(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+}  // namespace
+
+LogLines::LogLines() : _lines(std::make_shared<std::vector<std::string>>()) {
+  auto lines = _lines;
+  Log::setDebugEnabled(true);
+  Log::setSink([lines](const std::string& line) { lines->push_back(line); });
+}
+
+LogLines::~LogLines() {
+  Log::setSink(nullptr);
+  Log::setDebugEnabled(false);
+}
+
+bool LogLines::contains(const std::string& text) const {
+  for (const auto& line : *_lines) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void FlowTest::SetUp() {
+  _oldHome = readEnv("HOME");
+  _oldDataHome = readEnv("XDG_DATA_HOME");
+  _dir = std::make_unique<TempDir>();
+  home = _dir->path() / "home";
+  std::filesystem::create_directories(home / ".local" / "share");
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+
+  // The messaging channel that an unlocked wallet asks for finds no service.
+  _oldSettings = Settings::current();
+  Settings::current().messagingHost = "127.0.0.1:1";
+  Settings::current().messagingProbeHost = "127.0.0.1";
+
+  mc = MainController::create();
+  mc->initController();
+  index = IndexController::create();
+  window.showRoot(index);
+  ASSERT_TRUE(index->initialized);
+  ASSERT_NE(mc->walletsBox, nullptr);
+}
+
+void FlowTest::TearDown() {
+  // Let finished screens resume their openers before the stores go.
+  pump(0);
+  setDateTimeNowForTesting({});
+  ScreenLinks::clear();
+  index.reset();
+  mc.reset();
+  ControllerRegistry::clear();
+  Settings::current() = _oldSettings;
+  _dir.reset();
+  restoreEnv("HOME", _oldHome);
+  restoreEnv("XDG_DATA_HOME", _oldDataHome);
+}
+
+std::shared_ptr<Wallet> FlowTest::makeUnlockedWallet(const std::string& name,
+                                                     const std::string& password) {
+  auto wallet = std::make_shared<Wallet>();
+  wallet->account = std::make_shared<Account>();
+  wallet->account->mode = Mode::wallet;
+  wallet->account->name = name;
+  const PasswordUnits pwd = passwordFromUtf8(password);
+  EXPECT_TRUE(wallet->account->createNewKeys());
+  EXPECT_TRUE(wallet->account->encryptKeys(pwd));
+  wallet->pwdBytes = pwd;
+  return wallet;
+}
+
+std::shared_ptr<VotingServer> FlowTest::makeServer(const std::string& url,
+                                                   const std::string& name) {
+  auto server = std::make_shared<VotingServer>();
+  server->url = url;
+  server->name = name;
+  server->setPublicKeyConcat(
+      loadVector("keys.json")["server"]["public_keys_concat"].get<std::string>());
+  return server;
+}
+
+void FlowTest::openWallet(const std::shared_ptr<Wallet>& wallet) {
+  ASSERT_TRUE(mc->onWalletDecrypted(wallet));
+}
+
+std::vector<IndexCardKind> FlowTest::cardKinds() {
+  std::vector<IndexCardKind> kinds;
+  for (const auto& card : index->cards()) kinds.push_back(card.kind);
+  return kinds;
+}
+
+void FlowTest::pump(int milliseconds) {
+  const gint64 until = g_get_monotonic_time() + gint64{milliseconds} * 1000;
+  do {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    if (g_get_monotonic_time() < until) g_usleep(1000);
+  } while (g_get_monotonic_time() < until);
+}
+
+}  // namespace vorlix::test

@@ -1,0 +1,60 @@
+#pragma once
+// The home screen in a private home: HOME and XDG_DATA_HOME point into a
+// temporary folder, MainController and IndexController are fresh, and a
+// scripted window shows the home screen.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controller/main_controller.h"
+#include "main/settings.h"
+#include "support/main_loop.h"
+#include "support/scripted_window.h"
+#include "ui/home/index_controller.h"
+
+namespace vorlix::test {
+
+// Collects every log line while it lives.
+class LogLines {
+ public:
+  LogLines();
+  ~LogLines();
+  [[nodiscard]] bool contains(const std::string& text) const;
+  [[nodiscard]] const std::vector<std::string>& lines() const { return *_lines; }
+
+ private:
+  std::shared_ptr<std::vector<std::string>> _lines;
+};
+
+class FlowTest : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new wallet with fresh keys, protected with the password, unlocked.
+  static std::shared_ptr<Wallet> makeUnlockedWallet(const std::string& name,
+                                                    const std::string& password);
+  // A server entry with a fixed combined public key.
+  static std::shared_ptr<VotingServer> makeServer(const std::string& url, const std::string& name);
+  // Makes the wallet current and stored, as unlocking does.
+  void openWallet(const std::shared_ptr<Wallet>& wallet);
+  // The kinds of the home screen's cards.
+  std::vector<IndexCardKind> cardKinds();
+  // Runs the main loop for a while (timers of the flows).
+  static void pump(int milliseconds);
+
+  Settings _oldSettings;
+  std::optional<std::string> _oldHome;
+  std::optional<std::string> _oldDataHome;
+  std::unique_ptr<TempDir> _dir;
+  std::filesystem::path home;
+  ScriptedWindow window;
+  std::shared_ptr<MainController> mc;
+  std::shared_ptr<IndexController> index;
+};
+
+}  // namespace vorlix::test
