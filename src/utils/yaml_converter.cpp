@@ -1,5 +1,7 @@
 #include "utils/yaml_converter.h"
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "utils/log.h"
@@ -28,7 +30,8 @@ bool contains(std::string_view text, std::string_view part) {
 // Characters that are written as escapes inside double quotes and never
 // plain or in a block: what a YAML stream may not hold, and the characters
 // some readers take for line breaks or byte-order marks.
-bool needsEscape(int32_t c) {
+inline bool needsEscape(int32_t c) {
+  if (c < 0x80) return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
   return !yaml::isPrintable(c) || c == 0x85 || c == 0x2028 || c == 0x2029 || c == 0xFEFF;
 }
 
@@ -38,6 +41,12 @@ template <typename Ok>
 bool allCharacters(std::string_view text, Ok ok) {
   size_t pos = 0;
   while (pos < text.size()) {
+    auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      if (!ok(byte)) return false;
+      ++pos;
+      continue;
+    }
     size_t start = pos;
     int32_t c = yaml::decodeUtf8(text, pos);
     if (c < 0) {
@@ -81,33 +90,46 @@ bool readsAsNumber(std::string_view text) {
   return i == n;
 }
 
-// The protocol's own quoting rule for single-line texts.
-bool protocolQuotes(std::string_view text) {
-  if (text.empty()) return false;
-  if (readsAsNumber(text) || text == "true" || text == "false") return true;
-  for (std::string_view part :
-       {": ", "[", "]", "{", "}", ">", "!", "*", "&", "|", "%", " #", "`", "@", ",", "?"}) {
-    if (contains(text, part)) return true;
+// Whether a non-empty single-line text is written in double quotes. The
+// protocol quotes numbers, true and false, and texts holding one of its
+// indicator characters, ": " or " #". Beyond that, every text that would not
+// read back as the same text when written plain is quoted too: one that
+// starts like a comment, a quote or a list entry, ends with ":", starts or
+// ends with white space, holds ":" or "#" next to a tab or a character that
+// must be escaped, or that the core schema reads as something else (the
+// text null excepted, see Writer::text).
+bool needsQuotes(std::string_view text) {
+  static const auto kIndicators = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("[]{}>!*&|%`@,?")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (kIndicators[c]) return true;
+    if (c < 0x20 || c == 0x7F) {
+      if (c != '\t') return true;
+    } else if (c >= 0x80) {
+      size_t pos = i;
+      int32_t code = yaml::decodeUtf8(text, pos);
+      if (code >= 0 && needsEscape(code)) return true;
+      if (code >= 0) i = pos - 1;
+      continue;
+    }
+    if (i + 1 < n) {
+      char next = text[i + 1];
+      if (c == ':' && (next == ' ' || next == '\t')) return true;
+      if ((c == ' ' || c == '\t') && next == '#') return true;
+    }
   }
-  return false;
-}
-
-// Whether a non-empty single-line text that the protocol's rule leaves
-// unquoted reads back as the same text when written plain.
-bool readsBackPlain(std::string_view text) {
   const char first = text.front();
   const char last = text.back();
-  if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return false;
-  if (first == '#' || first == '\'' || first == '"') return false;
-  if ((first == '-' || first == ':' || first == '?') &&
-      (text.size() == 1 || text[1] == ' ' || text[1] == '\t')) {
-    return false;
-  }
-  if (last == ':' || contains(text, ":\t") || contains(text, "\t#")) return false;
-  if (!allCharacters(text, [](int32_t c) { return c == '\t' || (c >= 0x20 && !needsEscape(c)); })) {
-    return false;
-  }
-  return yaml::resolvePlain(text).isString();
+  if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return true;
+  if (first == '#' || first == '\'' || first == '"') return true;
+  if ((first == '-' || first == ':') && (n == 1 || text[1] == ' ' || text[1] == '\t')) return true;
+  if (last == ':') return true;
+  return readsAsNumber(text) || text == "true" || text == "false" || !yaml::isPlainText(text);
 }
 
 // Whether a text with a line break inside reads back unchanged from a
@@ -145,6 +167,16 @@ void appendQuoted(std::string& out, std::string_view text) {
   out += '"';
   size_t pos = 0;
   while (pos < text.size()) {
+    // A run of characters that stay as they are.
+    size_t run = pos;
+    while (run < text.size()) {
+      auto byte = static_cast<unsigned char>(text[run]);
+      if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') break;
+      ++run;
+    }
+    out.append(text.substr(pos, run - pos));
+    pos = run;
+    if (pos == text.size()) break;
     size_t start = pos;
     int32_t c = yaml::decodeUtf8(text, pos);
     if (c < 0) {
@@ -257,9 +289,12 @@ class Writer {
       case Value::Type::String:
         text(value.asString(), level);
         return;
-      case Value::Type::Int:
-        _out += std::to_string(value.asInt());
+      case Value::Type::Int: {
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, value.asInt()).ptr;
+        _out.append(digits, end);
         return;
+      }
       case Value::Type::Double:
         _out += formatDecimal(value.asDouble());
         return;
@@ -299,7 +334,7 @@ class Writer {
     if (text == "null") {
       // An absent date-time travels as this text and is read as null.
       _out += text;
-    } else if (protocolQuotes(text) || !readsBackPlain(text)) {
+    } else if (needsQuotes(text)) {
       appendQuoted(_out, text);
     } else {
       _out += text;

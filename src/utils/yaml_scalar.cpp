@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vorlix::yaml {
 namespace {
@@ -128,9 +129,8 @@ Value decimal(std::string_view text) {
   return Value(value);
 }
 
-}  // namespace
-
-Value resolvePlain(std::string_view text) {
+// The value of a plain scalar that is not a text; none for a text.
+std::optional<Value> resolveNonText(std::string_view text) {
   if (oneOf(text, {"", "~", "null", "Null", "NULL"})) return Value();
   if (oneOf(text, {"true", "True", "TRUE"})) return Value(true);
   if (oneOf(text, {"false", "False", "FALSE"})) return Value(false);
@@ -149,8 +149,17 @@ Value resolvePlain(std::string_view text) {
     return Value(text[0] == '-' ? -inf : inf);
   }
   if (oneOf(text, {".nan", ".NaN", ".NAN"})) return Value(std::numeric_limits<double>::quiet_NaN());
-  return Value(std::string(text));
+  return std::nullopt;
 }
+
+}  // namespace
+
+Value resolvePlain(std::string_view text) {
+  std::optional<Value> value = resolveNonText(text);
+  return value ? std::move(*value) : Value(std::string(text));
+}
+
+bool isPlainText(std::string_view text) { return !resolveNonText(text); }
 
 int32_t decodeUtf8(std::string_view text, size_t& pos) {
   auto lead = static_cast<unsigned char>(text[pos]);

@@ -15,6 +15,8 @@ namespace vorlix::yaml {
 // exponents, .inf and .nan in their three spellings) or else the text itself.
 // Integers beyond 64 bits become decimal numbers.
 [[nodiscard]] Value resolvePlain(std::string_view text);
+// Whether resolvePlain gives the text itself.
+[[nodiscard]] bool isPlainText(std::string_view text);
 
 // Decodes the UTF-8 sequence at text[pos] and moves pos past it; -1 (pos
 // unchanged) for an invalid, overlong or surrogate sequence.
