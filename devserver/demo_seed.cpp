@@ -121,8 +121,18 @@ class Seeder {
     events.push_back(event("Jahresabschluss", -30, true, true, 3, 2,
                            "Abschluss des Vereinsjahres mit ausgezählten Ergebnissen",
                            {"finished"}));
-    return Json{{"groupId", "verein"},        {"admin", admin},     {"participants", participants},
-                {"keyManagerLogins", logins}, {"members", members}, {"events", events}};
+    // An administrator of this one event only.
+    Json eventAdmin = walletParticipant();
+    eventAdmin["eventId"] = events.back()["id"];
+    _db.addEventAdmin(events.back()["id"].get<std::string>(),
+                      eventAdmin["participantId"].get<std::string>());
+    return Json{{"groupId", "verein"},
+                {"admin", admin},
+                {"eventAdmin", eventAdmin},
+                {"participants", participants},
+                {"keyManagerLogins", logins},
+                {"members", members},
+                {"events", events}};
   }
 
  private:
@@ -276,6 +286,10 @@ std::string describeDemo(const Json& demo, const std::string& endpoint) {
   out << "\nAdministrator der Gruppe \"Demo-Verein\" (Registrierung von Hand):\n"
       << "  Teilnehmerkennung " << demo["admin"]["participantId"].get<std::string>()
       << ", Verifizierungscode " << demo["admin"]["verificationCode"].get<std::string>() << "\n";
+  out << "\nAdministrator nur der Veranstaltung "
+      << demo["eventAdmin"]["eventId"].get<std::string>() << ":\n  Teilnehmerkennung "
+      << demo["eventAdmin"]["participantId"].get<std::string>() << ", Verifizierungscode "
+      << demo["eventAdmin"]["verificationCode"].get<std::string>() << "\n";
   out << "\nWeitere Teilnehmer (Registrierung von Hand):\n";
   for (const auto& p : demo["participants"]) {
     out << "  Teilnehmerkennung " << p["participantId"].get<std::string>()

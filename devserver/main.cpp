@@ -180,7 +180,7 @@ int run(const Options& options) {
         {"keyManagerBase", base},
         {"update", base},
         {"messaging", "ws://127.0.0.1:" + std::to_string(messaging.port()) + "/"},
-        {"messagingHost", "127.0.0.1"},
+        {"messagingHost", "127.0.0.1:" + std::to_string(messaging.port())},
         {"messagingPort", messaging.port()},
         {"caFile", tls->caFile.string()},
         {"dataDir", dataDir.string()},

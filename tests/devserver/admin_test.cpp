@@ -117,6 +117,33 @@ TEST_F(Admin, EventsAreDefinedAndChangedByGroupAdministratorsOnly) {
   EXPECT_EQ(details(event.eventId).name, "Testabend (verschoben)");
 }
 
+TEST_F(Admin, AnEventAdministratorAdministersThatEventOnly) {
+  const auto& who = demo()["eventAdmin"];
+  Account eventAdmin = peer.registered(who["participantId"], who["verificationCode"]);
+  VotingEvent own = details(who["eventId"]);
+  VotingEvent other = details(demo()["events"][0]["id"]);
+  EXPECT_EQ(peer.send(multiRegistration(own, 2), eventAdmin).statusCode, 200);
+  EXPECT_EQ(peer.send(multiRegistration(other, 2), eventAdmin).statusCode, 403);
+  EXPECT_EQ(peer.send(eventDefinition("verein", newEvent("Eigenes")), eventAdmin).statusCode, 403);
+  EXPECT_EQ(peer.send(keyListRequest({}), eventAdmin).statusCode, 200);
+
+  ServerResponse events = peer.send(Map{{"Message-Type", "event-list-request"},
+                                        {"Group-Id", "verein"},
+                                        {"Include-Admin-Info", true},
+                                        {"From", who["participantId"].get<std::string>()}});
+  ASSERT_EQ(events.statusCode, 200);
+  for (const Value& item : events.map().get("Events").asList()) {
+    VotingEvent event = VotingEvent::parse(item, peer.server.url);
+    EXPECT_EQ(event.administrable, event.eventId == own.eventId) << event.eventId;
+  }
+  ServerResponse groups = peer.send(Map{{"Message-Type", "group-list-request"},
+                                        {"Include-Admin-Info", true},
+                                        {"From", who["participantId"].get<std::string>()}});
+  for (const Value& item : groups.map().get("Groups").asList()) {
+    EXPECT_FALSE(item.asMap().get("administrable").asBool());
+  }
+}
+
 TEST_F(Admin, EventDataIsChecked) {
   auto withData = [](Map data) {
     return Map{{"Message-Type", "event-definition"}, {"Group-Id", "verein"}, {"Event-Data", data}};

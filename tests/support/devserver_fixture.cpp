@@ -113,6 +113,7 @@ DevServer::DevServer(Options options) : _root(std::make_unique<TempDir>()) {
   settings.directoryUrl = directoryUrl();
   settings.updateUrl = updateUrl();
   settings.keyManagerUrl = keyManagerBase();
+  settings.messagingHost = messagingUrl();
 }
 
 DevServer::~DevServer() { stop(); }

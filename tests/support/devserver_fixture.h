@@ -2,7 +2,8 @@
 // Starts the local Vorlix server (vorlix_devserver) as a child process for a
 // test: on free loopback ports, with a temporary data folder, reading the
 // JSON line it prints at start. While it runs, Settings::current() points
-// the client at it (CA file, directory, update service, key-manager base);
+// the client at it (CA file, directory, update service, key-manager base,
+// messaging address);
 // the earlier settings come back when it stops. Stopping sends SIGTERM.
 //
 //   DevServer::Options options;
