@@ -16,6 +16,7 @@ constexpr Option kOptions[] = {
     {"--directory-url=", "VORLIX_DIRECTORY_URL", &Settings::directoryUrl},
     {"--update-url=", "VORLIX_UPDATE_URL", &Settings::updateUrl},
     {"--messaging-host=", "VORLIX_MESSAGING_HOST", &Settings::messagingHost},
+    {"--messaging-probe-host=", "VORLIX_MESSAGING_PROBE_HOST", &Settings::messagingProbeHost},
     {"--key-manager-url=", "VORLIX_KEY_MANAGER_URL", &Settings::keyManagerUrl},
     {"--ca-file=", "VORLIX_CA_FILE", &Settings::caFile},
 };
@@ -30,7 +31,8 @@ Settings Settings::fromEnvironmentAndArgs(const std::vector<std::string>& args) 
   for (const auto& option : kOptions) {
     if (const char* value = std::getenv(option.env)) settings.*option.field = value;
   }
-  if (const char* level = std::getenv("VORLIX_LOG")) settings.verbose = std::string_view(level) == "debug";
+  if (const char* level = std::getenv("VORLIX_LOG"))
+    settings.verbose = std::string_view(level) == "debug";
   for (const auto& arg : args) {
     if (arg == "--verbose") settings.verbose = true;
     for (const auto& option : kOptions) {

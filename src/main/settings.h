@@ -5,7 +5,10 @@
 //
 //   --directory-url=    VORLIX_DIRECTORY_URL    directory-service address
 //   --update-url=       VORLIX_UPDATE_URL       update-service base address
-//   --messaging-host=   VORLIX_MESSAGING_HOST   messaging-service host
+//   --messaging-host=   VORLIX_MESSAGING_HOST   messaging-service host (or host:port,
+//                                               or a whole ws:// or wss:// address)
+//   --messaging-probe-host= VORLIX_MESSAGING_PROBE_HOST  name looked up before a
+//                                               reconnection (empty: the messaging host)
 //   --key-manager-url=  VORLIX_KEY_MANAGER_URL  key-manager base for member lookups
 //   --ca-file=          VORLIX_CA_FILE          extra trusted CA certificates (PEM)
 //   --verbose           VORLIX_LOG=debug        debug log lines
@@ -19,6 +22,7 @@ struct Settings {
   std::string directoryUrl;  // empty: the built-in assets/server_list.txt
   std::string updateUrl;
   std::string messagingHost;
+  std::string messagingProbeHost;
   std::string keyManagerUrl;
   std::string caFile;
   bool verbose = false;

@@ -1,0 +1,49 @@
+#pragma once
+// The "Messaging Test" screen: a view of the messaging channel's state, the
+// last stanzas in and out, and the close code and reason of the last ended
+// connection, with a button to connect.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "async/task.h"
+#include "controller/controller_registry.h"
+#include "controller/ws_client/ws_controller.h"
+#include "ui/screen_controller.h"
+
+namespace vorlix {
+
+class MessagingTestController : public ScreenController,
+                                public RegisteredController<MessagingTestController> {
+ public:
+  static constexpr std::string_view kRoute = "messaging_test";
+  static constexpr const char* kTitle = "Messaging Test";
+
+  // A fresh controller on the application's channel, registered for
+  // MessagingTestController::to().
+  static std::shared_ptr<MessagingTestController> create();
+  explicit MessagingTestController(std::shared_ptr<WsController> channel);
+  ~MessagingTestController() override;
+
+  [[nodiscard]] std::string_view route() const override { return kRoute; }
+
+  [[nodiscard]] std::string stateText() const;
+  [[nodiscard]] std::string endpoint() const;
+  // "1008 unknown participant", or "–" before any connection ended.
+  [[nodiscard]] std::string closeText() const;
+  // Each stanza text with "→ " (sent) or "← " (received) in front, oldest
+  // first.
+  [[nodiscard]] std::vector<std::string> trafficLines() const;
+  // The channel connects only while disconnected and the account's keys are
+  // confirmed on the server.
+  [[nodiscard]] bool canConnect() const;
+
+  Task<void> connect();
+
+ private:
+  std::shared_ptr<WsController> _channel;
+  int _listener = 0;
+};
+
+}  // namespace vorlix

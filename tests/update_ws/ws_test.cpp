@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "async/run_sync.h"
+#include "async/sleep.h"
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
+#include "controller/ws_client/stanza.h"
+#include "controller/ws_client/ws_controller.h"
+#include "main/settings.h"
+#include "objects/account.h"
+#include "objects/wallet.h"
+
+namespace vorlix {
+namespace {
+
+Task<void> waitFor(std::chrono::milliseconds duration) { co_await sleepFor(duration); }
+
+TEST(Stanza, ReadsTypesWithoutRegardToCaseAndRefusesBrokenStanzas) {
+  struct Case {
+    const char* text;
+    std::optional<StanzaType> type;
+  };
+  const Case cases[] = {
+      {R"({"t":"welcome","s":"1"})", StanzaType::welcome},
+      {R"({"t":"WELCOME","s":"1"})", StanzaType::welcome},
+      {R"({"t":"Authenticated","s":"1"})", StanzaType::authenticated},
+      {R"({"t":"ack","s":"1"})", StanzaType::ack},
+      {R"({"t":"info","s":"1"})", StanzaType::info},
+      {R"({"t":"msg","s":"1"})", StanzaType::msg},
+      {R"({"t":"auth","s":"1"})", StanzaType::auth},
+      {R"({"t":"hello","s":"1"})", std::nullopt},  // unknown type
+      {R"({"s":"1"})", std::nullopt},              // no type
+      {R"({"t":"ack"})", std::nullopt},            // no id
+      {R"({"t":"ack","s":1})", std::nullopt},      // id not a text
+      {R"({"t":["ack"],"s":"1"})", std::nullopt},  // type not a text
+      {R"(["ack","1"])", std::nullopt},
+      {"not json", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto stanza = Stanza::fromRaw(c.text);
+    ASSERT_EQ(stanza.has_value(), c.type.has_value()) << c.text;
+    if (stanza) {
+      EXPECT_EQ(stanza->type, *c.type) << c.text;
+    }
+  }
+}
+
+TEST(Stanza, TakesOptionalFieldsOnlyWithTheirTypes) {
+  auto full =
+      Stanza::fromRaw(R"({"d":{"test":"abc"},"to":"me","from":"you","s":"42","t":"welcome"})");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->stanzaId, "42");
+  EXPECT_EQ(full->from, "you");
+  EXPECT_EQ(full->to, "me");
+  ASSERT_TRUE(full->data);
+  EXPECT_EQ((*full->data)["test"], "abc");
+
+  auto odd = Stanza::fromRaw(R"({"t":"msg","s":"7","from":5,"to":null,"d":"text"})");
+  ASSERT_TRUE(odd);
+  EXPECT_FALSE(odd->from);
+  EXPECT_FALSE(odd->to);
+  EXPECT_FALSE(odd->data);
+}
+
+TEST(Stanza, WritesItsFieldsInFixedOrderAndOnlyWhenPresent) {
+  Stanza stanza;
+  stanza.type = StanzaType::auth;
+  stanza.stanzaId = "id-1";
+  EXPECT_EQ(stanza.toText(), R"({"t":"auth","s":"id-1"})");
+  stanza.data = nlohmann::ordered_json{{"test~", "x:y"}};
+  stanza.to = "server";
+  stanza.from = "client";
+  EXPECT_EQ(stanza.toText(),
+            R"({"t":"auth","s":"id-1","from":"client","to":"server","d":{"test~":"x:y"}})");
+  auto back = Stanza::fromRaw(stanza.toText());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->toText(), stanza.toText());
+}
+
+TEST(StanzaListener, CallsARegisteredCallbackOnceAndIgnoresUnknownIds) {
+  StanzaListener listener;
+  int calls = 0;
+  listener.add("a", [&calls](const Stanza& stanza) {
+    EXPECT_EQ(stanza.stanzaId, "a");
+    ++calls;
+  });
+  Stanza ack{StanzaType::ack, "a", {}, {}, {}};
+  Stanza other{StanzaType::ack, "b", {}, {}, {}};
+  EXPECT_FALSE(listener.onStanza(other));
+  EXPECT_TRUE(listener.onStanza(ack));
+  EXPECT_FALSE(listener.onStanza(ack));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(listener.size(), 0u);
+}
+
+TEST(WsServer, SplitsTheCombinedKeysEdFirst) {
+  Account account;
+  ASSERT_TRUE(account.createNewKeys());
+  WsServer server = WsServer::fromConcat(account.publicKeysConcat());
+  ASSERT_TRUE(server.publicKeyX && server.publicKeyEd);
+  EXPECT_EQ(*server.publicKeyX, *account.publicKeyX());
+  EXPECT_EQ(*server.publicKeyEd, *account.publicKeyEd());
+
+  WsServer broken = WsServer::fromConcat("%%%");
+  EXPECT_FALSE(broken.publicKeyX);
+}
+
+class WsControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { _saved = Settings::current(); }
+  void TearDown() override {
+    Settings::current() = _saved;
+    ControllerRegistry::clear();
+  }
+  Settings _saved;
+};
+
+TEST_F(WsControllerTest, EndpointFromTheMessagingHostSetting) {
+  struct Case {
+    const char* host;
+    const char* endpoint;
+    const char* probe;
+  };
+  const Case cases[] = {
+      {"messaging.example.org", "ws://messaging.example.org:1026", "messaging.example.org"},
+      {"127.0.0.1:4711", "ws://127.0.0.1:4711", "127.0.0.1"},
+      {"ws://127.0.0.1:4711/chat", "ws://127.0.0.1:4711/chat", "127.0.0.1"},
+      {"[::1]:4711", "ws://[::1]:4711", "::1"},
+  };
+  for (const Case& c : cases) {
+    Settings::current().messagingHost = c.host;
+    Settings::current().messagingProbeHost = "";
+    EXPECT_EQ(WsController::endpoint(), c.endpoint) << c.host;
+    EXPECT_EQ(WsController::probeHost(), c.probe) << c.host;
+  }
+  Settings::current().messagingProbeHost = "probe.example.org";
+  EXPECT_EQ(WsController::probeHost(), "probe.example.org");
+}
+
+TEST_F(WsControllerTest, ConnectsOnlyWithKeysConfirmedOnTheServer) {
+  // Nothing listens here: an attempt to connect would be counted and fail.
+  Settings::current().messagingHost = "127.0.0.1:1";
+  auto ws = std::make_shared<WsController>();
+  auto attempt = [&ws] {
+    runSync(ws->initWs());
+    return ws->wsState() == WsState::DISCONNECTED && ws->connectionCount() == 0;
+  };
+
+  EXPECT_FALSE(ws->accountExistsAndValid());  // no application controller
+  EXPECT_TRUE(attempt());
+
+  auto main = MainController::create();
+  EXPECT_FALSE(ws->accountExistsAndValid());  // no wallet
+  main->wallet = std::make_shared<Wallet>();
+  EXPECT_FALSE(ws->accountExistsAndValid());  // no account
+  main->wallet->account = std::make_shared<Account>();
+  for (std::optional<bool> confirmed : {std::optional<bool>(), std::optional<bool>(false)}) {
+    main->wallet->account->pubKeysOnServerValid = confirmed;
+    EXPECT_FALSE(ws->accountExistsAndValid());
+    EXPECT_TRUE(attempt());
+  }
+  main->wallet->account->pubKeysOnServerValid = true;
+  EXPECT_TRUE(ws->accountExistsAndValid());
+}
+
+TEST_F(WsControllerTest, AFailedConnectionEndsDisconnected) {
+  Settings::current().messagingHost = "127.0.0.1:1";
+  auto main = MainController::create();
+  main->wallet = std::make_shared<Wallet>();
+  main->wallet->account = std::make_shared<Account>();
+  main->wallet->account->pubKeysOnServerValid = true;
+  auto ws = std::make_shared<WsController>();
+  ws->reconnectDelay = std::chrono::milliseconds(50);
+  runSync(ws->initWs());
+  EXPECT_EQ(ws->wsState(), WsState::DISCONNECTED);
+  EXPECT_EQ(ws->connectionCount(), 0);
+  // Locked meanwhile: the retry that the failure scheduled does nothing.
+  main->wallet.reset();
+  runSync(waitFor(std::chrono::milliseconds(300)));
+  EXPECT_EQ(ws->wsState(), WsState::DISCONNECTED);
+}
+
+}  // namespace
+}  // namespace vorlix
