@@ -31,8 +31,7 @@ Settings Settings::fromEnvironmentAndArgs(const std::vector<std::string>& args) 
   for (const auto& option : kOptions) {
     if (const char* value = std::getenv(option.env)) settings.*option.field = value;
   }
-  if (const char* level = std::getenv("VORLIX_LOG"))
-    settings.verbose = std::string_view(level) == "debug";
+  if (const char* level = std::getenv("VORLIX_LOG")) settings.verbose = std::string_view(level) == "debug";
   for (const auto& arg : args) {
     if (arg == "--verbose") settings.verbose = true;
     for (const auto& option : kOptions) {
