@@ -257,6 +257,11 @@ TEST(Store, RefusesUnusableFoldersAndNamesThatLeaveTheFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "box.sqlite"));
 
+  // Dots inside a name stay inside the folder.
+  auto dotted = openOrFail(dir.path(), "Event-host-..-x-LotCodes", false);
+  ASSERT_TRUE(dotted);
+  EXPECT_EQ(dotted->path().parent_path(), dir.path());
+
   // A missing folder is made.
   auto store = openOrFail(dir.path() / "new" / "deeper", "box", false);
   ASSERT_TRUE(store);

@@ -61,9 +61,12 @@ class Statement {
   sqlite3_stmt* _stmt = nullptr;
 };
 
+// A name becomes one file name in the folder: no separator, no NUL, and not
+// a name of the folder itself. Dots inside a name are fine (event ids may
+// hold them, and the ".sqlite" ending keeps the file inside the folder).
 bool validName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos && name.find("..") == std::string::npos;
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
 }
 
 Value keyValue(const StoreKey& key) {
