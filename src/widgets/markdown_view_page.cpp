@@ -1,0 +1,37 @@
+#include "widgets/markdown_view_page.h"
+
+#include "ui/gtk/page_registry.h"
+#include "ui/window.h"
+#include "utils/launch_url.h"
+#include "utils/log.h"
+
+namespace vorlix {
+namespace {
+
+[[maybe_unused]] const bool registered =
+    PageRegistry::addPage<MarkdownViewPage, MarkdownViewController>(
+        std::string(MarkdownViewController::kRoute));
+
+}  // namespace
+
+MarkdownViewPage::MarkdownViewPage(std::shared_ptr<MarkdownViewController> controller)
+    : Page(controller), _bar(controller->title, false, [this] { goBack(); }) {
+  pack_start(_bar, Gtk::PACK_SHRINK);
+  pack_start(_view, Gtk::PACK_EXPAND_WIDGET);
+  _view.onLink = [this](const std::string& url) {
+    auto* screen = controllerAs<MarkdownViewController>();
+    Window* window = screen ? screen->window() : nullptr;
+    if (!window) return;
+    if (auto error = launchURL(*window, url)) Log::w("MarkdownView", *error);
+  };
+  _view.setMarkdown(controller->description);
+}
+
+void MarkdownViewPage::redraw() {
+  if (auto* screen = controllerAs<MarkdownViewController>()) {
+    _bar.setTitle(screen->title);
+    _view.setMarkdown(screen->description);
+  }
+}
+
+}  // namespace vorlix

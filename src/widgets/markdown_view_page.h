@@ -1,0 +1,24 @@
+#pragma once
+// The page of MarkdownViewController: the title bar with the title, the
+// rendered description below it; links open in the system's browser.
+
+#include <memory>
+
+#include "ui/gtk/page.h"
+#include "widgets/markdown_html_view.h"
+#include "widgets/markdown_view_controller.h"
+#include "widgets/my_app_bar.h"
+
+namespace vorlix {
+
+class MarkdownViewPage : public Page {
+ public:
+  explicit MarkdownViewPage(std::shared_ptr<MarkdownViewController> controller);
+  void redraw() override;
+
+ private:
+  MyAppBar _bar;
+  MarkdownHtmlView _view;
+};
+
+}  // namespace vorlix

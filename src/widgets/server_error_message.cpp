@@ -1,0 +1,63 @@
+#include "widgets/server_error_message.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/clipboard.h>
+#include <gtkmm/menu.h>
+#include <pangomm/attrlist.h>
+
+#include "widgets/popup_menu_filter.h"
+#include "widgets/server_error_text.h"
+
+namespace vorlix {
+
+ServerErrorMessage::ServerErrorMessage() : _panel(Gtk::ORIENTATION_VERTICAL, 4) {
+  set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
+  set_reveal_child(false);
+  set_valign(Gtk::ALIGN_END);
+  _panel.get_style_context()->add_class("server-error-panel");
+  _message.set_selectable(true);
+  _message.set_line_wrap(true);
+  _message.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  _message.set_xalign(0);
+  _message.get_style_context()->add_class("server-error-text");
+  Pango::AttrList attributes;
+  auto scale = Pango::Attribute::create_attr_scale(1.2);
+  attributes.insert(scale);
+  _message.set_attributes(attributes);
+  _message.signal_populate_popup().connect([](Gtk::Menu* menu) {
+    filterPopupMenu(menu, PopupActions{.copy = true, .selectAll = true});
+  });
+  _copy.set_label(kCopyLabel);
+  _copy.set_halign(Gtk::ALIGN_START);
+  _copy.get_style_context()->add_class("button-sub");
+  _copy.signal_clicked().connect([this] { Gtk::Clipboard::get()->set_text(_clipboardText); });
+  _panel.pack_start(_message, Gtk::PACK_SHRINK);
+  _panel.pack_start(_copy, Gtk::PACK_SHRINK);
+  add(_panel);
+  _panel.show_all();
+}
+
+void ServerErrorMessage::update(ServerResponse& response) {
+  std::optional<ServerErrorText> error = takeServerError(response);
+  if (!error) return;
+  _message.set_text("\n" + error->message + "\n");
+  _clipboardText = std::move(error->clipboardText);
+  show();
+  set_reveal_child(true);
+  _timer.disconnect();
+  _timer =
+      Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &ServerErrorMessage::onTimeout),
+                                             static_cast<unsigned>(kShowFor.count()));
+}
+
+void ServerErrorMessage::dismiss() {
+  _timer.disconnect();
+  set_reveal_child(false);
+}
+
+bool ServerErrorMessage::onTimeout() {
+  set_reveal_child(false);
+  return false;
+}
+
+}  // namespace vorlix
