@@ -1,0 +1,92 @@
+"""The keychain journey: create a wallet, lock it, unlock it (first with a
+wrong password), export it, delete it and import it again from the file."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vorlix_gui import WORK, Client  # noqa: E402
+
+EXPORT = os.path.join(WORK, "wallet-export.txt")
+NAME = "Anna Beispiel"
+PASSWORD = "sehr geheim"
+
+
+def main():
+    # The file dialogs are answered with this path: the export writes it,
+    # the import reads it.
+    client = Client("VORLIX_TEST_FILE_DIALOG_ANSWER=" + EXPORT)
+    try:
+        client.wait_for_text("Willkommen bei Vorlix")
+        client.shot("home-empty")
+
+        # Create.
+        client.press("erstellen")
+        client.find("Schlüsselbund erstellen", "push button")
+        name, pwd, repeat = client.entries()
+        client.type_into(name, NAME)
+        client.type_into(pwd, PASSWORD)
+        client.type_into(repeat, PASSWORD)
+        client.shot("create-filled")
+        client.press("Schlüsselbund erstellen")
+        client.wait_for_text("Der Schlüsselbund wurde erfolgreich erstellt.")
+        client.shot("create-done")
+        client.press("Verstanden")
+        client.find("verbinden")
+        client.wait_for_text("Vorlix Client (%s)" % NAME)
+        client.shot("home-open")
+
+        # Lock: the wallet is listed.
+        client.menu("Schlüsselbund sperren", shot="menu")
+        client.wait_for_text("Vorhandenen Schlüsselbund verwenden:")
+        client.shot("home-locked")
+
+        # Unlock, first with a wrong password.
+        client.find(NAME, "label").click()
+        client.wait_for_text("Bitte gebe Dein Passwort ein")
+        (field,) = client.entries()
+        client.type_into(field, "falsch", enter=True)
+        client.wait_for_text("Passwort falsch")
+        client.shot("unlock-wrong")
+        client.type_into(field, PASSWORD)
+        client.press("Schlüsselbund entsperren")
+        client.find("verbinden")
+        client.shot("home-unlocked")
+
+        # Export.
+        client.menu("Schlüsselbund exportieren")
+        client.wait_for_text("Die Datei wurde gespeichert in: " + EXPORT)
+        client.shot("exported")
+        assert os.path.getsize(EXPORT) > 0, "the export file is empty"
+
+        # Delete.
+        client.menu("Schlüsselbund löschen")
+        client.find("Löschen", "push button")
+        client.shot("delete-dialog")
+        client.press("Löschen")
+        client.wait_for_text("Willkommen bei Vorlix")
+        client.shot("home-deleted")
+
+        # Import from the file.
+        client.press("importieren")
+        client.press("Schlüsselbund-Datei auswählen")
+        client.wait_for_text("Bitte gebe Dein Passwort ein")
+        (field,) = client.entries()
+        client.type_into(field, PASSWORD, enter=True)
+        client.find("verbinden")
+        client.wait_for_text("Vorlix Client (%s)" % NAME)
+        client.shot("imported")
+
+        # Listed again once locked.
+        client.menu("Schlüsselbund sperren")
+        client.wait_for_text("Vorhandenen Schlüsselbund verwenden:")
+        client.find(NAME, "label")
+        client.shot("listed")
+    finally:
+        client.stop()
+    print("journey wallet: passed")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,125 @@
+"""Helpers for the GUI journeys: start the client, find its widgets by their
+visible labels, type, click and take screenshots."""
+
+import os
+import subprocess
+import sys
+import time
+
+from dogtail import rawinput, tree
+from dogtail.config import config
+
+# dogtail replaces the hook; failures must print their traceback.
+sys.excepthook = sys.__excepthook__
+
+config.searchShowingOnly = True
+config.defaultDelay = 0.3
+config.actionDelay = 0.3
+config.typingDelay = 0.02
+config.searchCutoffCount = 10
+config.logDebugToStdOut = False
+config.logDebugToFile = False
+
+SHOTS = os.environ["VORLIX_GUI_SHOTS"]
+WORK = os.environ["VORLIX_GUI_WORK"]
+
+
+class Client:
+    def __init__(self, *extra_env):
+        env = dict(os.environ)
+        for pair in extra_env:
+            key, value = pair.split("=", 1)
+            env[key] = value
+        self.log = open(os.path.join(WORK, "client.log"), "w")
+        self.process = subprocess.Popen([os.environ["VORLIX_CLIENT"]], env=env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.app = None
+        deadline = time.time() + 30
+        while time.time() < deadline and self.app is None:
+            if self.process.poll() is not None:
+                raise RuntimeError("the client ended at start: %s" % self.process.returncode)
+            for candidate in tree.root.applications():
+                if candidate.name in ("vorlix_client", "Vorlix Client"):
+                    self.app = candidate
+            time.sleep(0.5)
+        if self.app is None:
+            raise RuntimeError("the client did not appear on the accessibility bus")
+        self.shot_number = 0
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        self.log.close()
+
+    # Finding -------------------------------------------------------------
+    def find(self, name, role=None, timeout=15):
+        """The first showing widget with this name (and role)."""
+        deadline = time.time() + timeout
+        while True:
+            found = self.app.findChildren(
+                lambda node: node.name == name and (role is None or node.roleName == role)
+                and node.showing)
+            if found:
+                return found[0]
+            if time.time() > deadline:
+                self.shot("missing")
+                raise AssertionError("not shown: %r (%s)" % (name, role))
+            time.sleep(0.3)
+
+    def wait_for_text(self, text, timeout=15):
+        """Waits until a showing label contains the text."""
+        deadline = time.time() + timeout
+        while True:
+            found = self.app.findChildren(
+                lambda node: node.roleName == "label" and text in (node.name or "")
+                and node.showing)
+            if found:
+                return found[0]
+            if time.time() > deadline:
+                self.shot("missing")
+                raise AssertionError("text not shown: %r" % text)
+            time.sleep(0.3)
+
+    def gone(self, name, timeout=15):
+        deadline = time.time() + timeout
+        while self.app.findChildren(lambda node: node.name == name and node.showing):
+            if time.time() > deadline:
+                raise AssertionError("still shown: %r" % name)
+            time.sleep(0.3)
+
+    def entries(self):
+        """The showing text entries, top to bottom."""
+        found = self.app.findChildren(
+            lambda node: node.roleName in ("text", "password text") and node.showing)
+        return sorted(found, key=lambda node: node.position[1])
+
+    # Acting --------------------------------------------------------------
+    def press(self, name, role="push button"):
+        self.find(name, role).click()
+        time.sleep(0.5)
+
+    def type_into(self, entry, text, enter=False):
+        entry.grabFocus()
+        entry.text = text
+        time.sleep(0.2)
+        if enter:
+            rawinput.pressKey("Return")
+        time.sleep(0.3)
+
+    def menu(self, entry, shot=None):
+        self.find("Menü", "toggle button").click()
+        time.sleep(0.5)
+        item = self.find(entry, "menu item")
+        if shot:
+            self.shot(shot)
+        item.click()
+        time.sleep(0.5)
+
+    def shot(self, step):
+        self.shot_number += 1
+        path = os.path.join(SHOTS, "%02d-%s.png" % (self.shot_number, step))
+        subprocess.run(["import", "-window", "root", path], check=False)
+        return path
