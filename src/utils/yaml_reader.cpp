@@ -34,9 +34,9 @@ std::string positionOf(const YAML::Mark& mark) {
   return position(static_cast<size_t>(mark.line) + 1, static_cast<size_t>(mark.column) + 1);
 }
 
-// Valid UTF-8 made only of characters a YAML stream may hold. This also keeps
-// bytes away from yaml-cpp that it would take for another encoding or for the
-// end of the stream.
+// Valid UTF-8 made only of characters a YAML stream may hold. yaml-cpp itself
+// passes control characters on into texts, and a zero byte makes it read the
+// whole text as UTF-16.
 void checkCharacters(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
@@ -59,12 +59,13 @@ void checkCharacters(std::string_view text) {
 // Walks the text along YAML's token rules to bound the flow collections
 // ("[...]", "{...}") before yaml-cpp reads them: its scanner holds every
 // token of a flow collection that might turn out to be a mapping key until
-// the collection closes, so a deep or huge one would cost far more memory
-// and time than the text itself. Nesting deeper than maxDepth and more
-// flow entries than maxNodes fail here. Quoted scalars, comments and block
-// scalars are skipped as yaml-cpp skips them; for block context the scan
-// keeps the same indentation stack that decides where plain and block
-// scalars end.
+// the collection closes, so a deep or huge one costs far more memory and
+// time than the text itself (16 MB of "[" took 3.7 GB and 18 s before it
+// saw the first event). Nesting deeper than maxDepth and more flow entries
+// than maxNodes fail here, and so does a quoted scalar without its end.
+// Quoted scalars, comments and block scalars are skipped as yaml-cpp skips
+// them; for block context the scan keeps the same indentation stack that
+// decides where plain and block scalars end.
 class FlowScan {
  public:
   FlowScan(std::string_view text, const ReadLimits& limits) : _t(text), _limits(limits) {}
