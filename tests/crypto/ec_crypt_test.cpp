@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -95,6 +96,11 @@ TEST(MyEcCrypt, SignatureVerifiesOnlyForTheExactText) {
 
   Bytes flipped = *base64Decode(signature);
   flipped[10] ^= 0x01;
+  // y = 2 is not the y-coordinate of a curve point.
+  Bytes noPoint(32, 0);
+  noPoint[0] = 2;
+  Bytes rNoPoint = *base64Decode(signature);
+  std::copy(noPoint.begin(), noPoint.end(), rNoPoint.begin());
   const struct {
     const char* why;
     std::string text;
@@ -105,6 +111,8 @@ TEST(MyEcCrypt, SignatureVerifiesOnlyForTheExactText) {
       {"trailing newline removed", text.substr(0, text.size() - 1), signature, alice.publicKey},
       {"signature byte changed", text, base64Encode(flipped), alice.publicKey},
       {"other signer's key", text, signature, vectorKeyPairEd("bob").publicKey},
+      {"key not a curve point", text, signature, MyEcCrypt::createPublicKeyEdFromSeed(noPoint)},
+      {"R not a curve point", text, base64Encode(rNoPoint), alice.publicKey},
   };
   for (const auto& item : rejected) {
     EXPECT_FALSE(MyEcCrypt::verifySignature(item.text, item.signature, item.key)) << item.why;
