@@ -195,6 +195,9 @@ void installFallbackStyle() {
 AppWindow::AppWindow() : _snackBox(Gtk::ORIENTATION_HORIZONTAL) {
   installFallbackStyle();
   get_style_context()->add_class("vorlix-window");
+  // The runner gives the view the keyboard focus; from here Tab leads into
+  // the page, and the window's own keys (Alt+Left: back) work.
+  set_can_focus(true);
   _stack.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
   _stack.set_hexpand(true);
   _stack.set_vexpand(true);
@@ -293,12 +296,14 @@ void AppWindow::markStartupWhenReady(Page& page) {
           std::fputs("first-frame-drawn\n", stdout);
           std::fflush(stdout);
           // Not from inside the emission that runs this handler.
-          Glib::signal_idle().connect_once([this] { _startupMark.disconnect(); });
+          Glib::signal_idle().connect_once(sigc::mem_fun(*this, &AppWindow::stopStartupMark));
         }
         return false;
       },
       true);
 }
+
+void AppWindow::stopStartupMark() { _startupMark.disconnect(); }
 
 void AppWindow::showTop() {
   if (_entries.empty()) return;
@@ -425,9 +430,13 @@ D* AppWindow::keepDialog(std::unique_ptr<D> dialog) {
 
 void AppWindow::dropDialog(Gtk::Widget* dialog) {
   dialog->hide();
-  Glib::signal_idle().connect_once([this, dialog] {
-    std::erase_if(_dialogs, [dialog](const auto& kept) { return kept.get() == dialog; });
-  });
+  // Bound to this window: the call is dropped when the window goes first.
+  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &AppWindow::forget), dialog));
+}
+
+void AppWindow::forget(const void* kept) {
+  std::erase_if(_dialogs, [kept](const auto& dialog) { return dialog.get() == kept; });
+  std::erase_if(_choosers, [kept](const auto& chooser) { return chooser.get() == kept; });
 }
 
 Task<void> AppWindow::showOk(std::string title, std::string message) {
@@ -540,9 +549,8 @@ Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToOpen(std::stri
     if (response == Gtk::RESPONSE_ACCEPT && !raw->get_filename().empty())
       chosen = std::filesystem::path(raw->get_filename());
     done.complete(std::move(chosen));
-    Glib::signal_idle().connect_once([this, raw] {
-      std::erase_if(_choosers, [raw](const auto& kept) { return kept.get() == raw; });
-    });
+    Glib::signal_idle().connect_once(
+        sigc::bind(sigc::mem_fun(*this, &AppWindow::forget), static_cast<const void*>(raw)));
   });
   chooser->show();
   co_return co_await done;
@@ -573,9 +581,8 @@ Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToSave(
     if (response == Gtk::RESPONSE_ACCEPT && !raw->get_filename().empty())
       chosen = std::filesystem::path(raw->get_filename());
     done.complete(std::move(chosen));
-    Glib::signal_idle().connect_once([this, raw] {
-      std::erase_if(_choosers, [raw](const auto& kept) { return kept.get() == raw; });
-    });
+    Glib::signal_idle().connect_once(
+        sigc::bind(sigc::mem_fun(*this, &AppWindow::forget), static_cast<const void*>(raw)));
   });
   chooser->show();
   co_return co_await done;

@@ -73,12 +73,14 @@ class AppWindow : public Gtk::Overlay, public Window {
   void showTop();
   bool onFirstDraw(Entry* entry);
   void markStartupWhenReady(Page& page);
+  void stopStartupMark();
 
   Gtk::Window* toplevel();
   // Keeps a dialog until its answer came; it is deleted on the next idle.
   template <class D>
   D* keepDialog(std::unique_ptr<D> dialog);
   void dropDialog(Gtk::Widget* dialog);
+  void forget(const void* kept);
 
   Gtk::Stack _stack;
   Gtk::Revealer _snackRevealer;
