@@ -1,6 +1,7 @@
 #include "utils/crypt/aes_primitives.h"
 
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
@@ -15,6 +16,13 @@ namespace {
 constexpr size_t kKeySize = 32;
 constexpr size_t kBlockSize = 16;
 constexpr size_t kMacSize = 32;
+
+// Library failures leave entries in the thread's error queue; drop them so
+// that they do not show up under a later, unrelated call.
+[[noreturn]] void fail(const char* message) {
+  ERR_clear_error();
+  throw CryptoError(message);
+}
 
 struct CipherFree {
   void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
@@ -99,7 +107,7 @@ void runCipher(const EVP_CIPHER* cipher, bool encrypt, std::span<const uint8_t> 
       !EVP_CipherUpdate(ctx.get(), target, &written, in.data(), toInt(in.size())) ||
       !EVP_CipherFinal_ex(ctx.get(), target + written, &finalWritten) ||
       static_cast<size_t>(written + finalWritten) != in.size()) {
-    throw CryptoError("AES operation failed");
+    fail("AES operation failed");
   }
 }
 
@@ -164,7 +172,7 @@ void hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data,
   if (!ctx || !EVP_MAC_init(ctx.get(), keyData, key.size(), params) ||
       !EVP_MAC_update(ctx.get(), data.data(), data.size()) ||
       !EVP_MAC_final(ctx.get(), out.data(), &length, out.size()) || length != kMacSize) {
-    throw CryptoError("HMAC-SHA-256 failed");
+    fail("HMAC-SHA-256 failed");
   }
 }
 
@@ -177,7 +185,7 @@ Bytes hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data) {
 SecureBytes sha256(std::span<const uint8_t> data) {
   SecureBytes digest(32);
   if (!EVP_Digest(data.data(), data.size(), digest.data(), nullptr, sha256Digest(), nullptr)) {
-    throw CryptoError("SHA-256 failed");
+    fail("SHA-256 failed");
   }
   return digest;
 }
@@ -185,7 +193,7 @@ SecureBytes sha256(std::span<const uint8_t> data) {
 Bytes md5(std::span<const uint8_t> data) {
   Bytes digest(16);
   if (!EVP_Digest(data.data(), data.size(), digest.data(), nullptr, md5Digest(), nullptr)) {
-    throw CryptoError("MD5 failed");
+    fail("MD5 failed");
   }
   return digest;
 }
