@@ -269,7 +269,11 @@ Task<void> IndexController::handleMenuClick(IndexMenuItem item) {
       if (walletEntries) co_await deleteWallet();
       break;
     case IndexMenuItem::mqttTest:
-      // Listed with the wallet entries; it has no view of its own yet.
+      // The view of the messaging channel, where one is built in.
+      if (walletEntries) {
+        co_await _openLinked(ScreenLinks::messagingTest);
+        updateMe();
+      }
       break;
     case IndexMenuItem::info:
       co_await goToInfoPage();

@@ -23,6 +23,7 @@ class ScreenLinks {
   static constexpr std::string_view adminEventList = "admin_event_list";
   static constexpr std::string_view appUpdate = "app_update";
   static constexpr std::string_view info = "info";
+  static constexpr std::string_view messagingTest = "messaging_test";
 
   using Factory = std::function<std::shared_ptr<ScreenController>()>;
 
