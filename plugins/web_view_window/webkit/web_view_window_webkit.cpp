@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "web_view_window/web_view_window_plugin.h"
@@ -80,6 +81,18 @@ WebWindow* findWindow(guint id, GError** error) {
   return nullptr;
 }
 
+struct PendingLoad {
+  guint id;
+  std::string url;
+};
+
+gboolean loadLater(gpointer data) {
+  std::unique_ptr<PendingLoad> pending(static_cast<PendingLoad*>(data));
+  auto it = windows().find(pending->id);
+  if (it != windows().end()) webkit_web_view_load_uri(it->second->view, pending->url.c_str());
+  return G_SOURCE_REMOVE;
+}
+
 GVariant* openWindow(VorlixPluginRegistrar* registrar, GVariant* args, GError** error) {
   if (!args || !g_variant_is_of_type(args, G_VARIANT_TYPE_VARDICT)) {
     badArguments(error, "a{sv}");
@@ -112,7 +125,9 @@ GVariant* openWindow(VorlixPluginRegistrar* registrar, GVariant* args, GError** 
   g_signal_connect(window->view, "load-changed", G_CALLBACK(onLoadChanged), window);
   g_signal_connect(window->window, "destroy", G_CALLBACK(onDestroy), window);
   windows().emplace(window->id, window);
-  webkit_web_view_load_uri(window->view, url);
+  // Loading starts from the main loop, once the caller knows the window's id
+  // and listens to its events.
+  g_idle_add_full(G_PRIORITY_DEFAULT, loadLater, new PendingLoad{window->id, url}, nullptr);
   gtk_widget_show_all(window->window);
   gtk_window_present(GTK_WINDOW(window->window));
   return g_variant_new("(u)", window->id);
