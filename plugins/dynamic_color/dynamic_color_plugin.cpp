@@ -18,6 +18,7 @@ struct DynamicColor {
   gulong gtkHandler = 0;
   gulong themeHandler = 0;
   bool dark = false;
+  bool watching = false;
 };
 
 GSettings* desktopSettings() {
@@ -64,9 +65,30 @@ void onGtkChanged(GObject*, GParamSpec*, gpointer data) {
   onChanged(static_cast<DynamicColor*>(data));
 }
 
+// Reads the settings and follows their changes from the first call on, so
+// that registering costs nothing at start-up.
+void watch(DynamicColor* self) {
+  if (self->watching) return;
+  self->watching = true;
+  self->desktop = desktopSettings();
+  if (self->desktop) {
+    self->desktopHandler = g_signal_connect(self->desktop, "changed::color-scheme",
+                                            G_CALLBACK(onDesktopChanged), self);
+  }
+  self->gtk = gtk_settings_get_default();
+  if (self->gtk) {
+    self->gtkHandler = g_signal_connect(self->gtk, "notify::gtk-application-prefer-dark-theme",
+                                        G_CALLBACK(onGtkChanged), self);
+    self->themeHandler =
+        g_signal_connect(self->gtk, "notify::gtk-theme-name", G_CALLBACK(onGtkChanged), self);
+  }
+  self->dark = prefersDark(*self);
+}
+
 GVariant* handleMethod(VorlixPluginRegistrar*, const gchar* method, GVariant*, GError** error,
                        gpointer data) {
   auto* self = static_cast<DynamicColor*>(data);
+  watch(self);
   if (g_strcmp0(method, "getColorScheme") == 0) {
     self->dark = prefersDark(*self);
     return schemeVariant(self->dark);
@@ -94,18 +116,5 @@ void destroy(gpointer data) {
 void dynamic_color_register_with_registrar(VorlixPluginRegistrar* registrar) {
   auto* self = new DynamicColor();
   self->registrar = registrar;
-  self->desktop = desktopSettings();
-  if (self->desktop) {
-    self->desktopHandler = g_signal_connect(self->desktop, "changed::color-scheme",
-                                            G_CALLBACK(onDesktopChanged), self);
-  }
-  self->gtk = gtk_settings_get_default();
-  if (self->gtk) {
-    self->gtkHandler = g_signal_connect(self->gtk, "notify::gtk-application-prefer-dark-theme",
-                                        G_CALLBACK(onGtkChanged), self);
-    self->themeHandler =
-        g_signal_connect(self->gtk, "notify::gtk-theme-name", G_CALLBACK(onGtkChanged), self);
-  }
-  self->dark = prefersDark(*self);
   vorlix_plugin_registrar_set_method_handler(registrar, handleMethod, self, destroy);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The system's light or dark preference. Channel "dynamic_color":
 //   getColorScheme () -> (s)  "dark" or "light"
-// and the event "colorSchemeChanged" (s) when the preference changes.
+// and, from the first call on, the event "colorSchemeChanged" (s) when the
+// preference changes.
 // The desktop's "color-scheme" setting wins; without it, GTK's own
 // "gtk-application-prefer-dark-theme" and a dark theme name count.
 

@@ -23,12 +23,15 @@ constexpr const char* kTag = "MyApp";
 void applyTheme() {
   auto settings = Gtk::Settings::get_default();
   if (!settings) return;
-  // One light theme, in Roboto.
-  settings->property_gtk_application_prefer_dark_theme() = false;
+  // One light theme, in Roboto. Each change reloads the theme, so only what
+  // differs is set.
+  if (settings->property_gtk_application_prefer_dark_theme())
+    settings->property_gtk_application_prefer_dark_theme() = false;
   const Glib::ustring theme = settings->property_gtk_theme_name();
   if (theme.empty() || theme.lowercase().find("dark") != Glib::ustring::npos)
     settings->property_gtk_theme_name() = "Adwaita";
-  settings->property_gtk_font_name() = "Roboto 11";
+  if (settings->property_gtk_font_name().get_value() != "Roboto 11")
+    settings->property_gtk_font_name() = "Roboto 11";
 }
 
 void loadStyleSheet() {
@@ -53,8 +56,10 @@ void loadStyleSheet() {
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-// The plug-ins are registered after the view was made; ask them then.
+// The plug-ins are registered after the view was made; ask them then, and
+// only when it is logged: the answer changes nothing in the light theme.
 void logSystemColourScheme() {
+  if (!Log::debugEnabled()) return;
   Glib::signal_idle().connect_once([] {
     PluginResult scheme = invokePlugin("dynamic_color", "getColorScheme");
     if (scheme.ok && scheme.value &&
