@@ -9,6 +9,7 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/main.h>
+#include <gtkmm/revealer.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 
@@ -297,6 +298,23 @@ TEST_F(AppWindowTest, DateAndTimePickersGiveBackWhatTheyShow) {
   openDialog()->response(Gtk::RESPONSE_OK);
   ASSERT_TRUE(pumpUntil([&] { return time.value.has_value(); }));
   EXPECT_EQ(*time.value, (TimeOfDay{23, 59}));
+}
+
+TEST_F(AppWindowTest, SnackBarShowsTheLatestMessageForItsDurationThenLeavesTheLayout) {
+  auto* revealer = findChild<Gtk::Revealer>(appWindow);
+  ASSERT_NE(revealer, nullptr);
+  auto* label = findChild<Gtk::Label>(revealer);
+  ASSERT_NE(label, nullptr);
+  EXPECT_FALSE(revealer->get_visible());
+
+  appWindow->showMessage("erste", 100ms);
+  pump(50ms);
+  appWindow->showMessage("Die Datei wurde gespeichert in: a.txt", 400ms);
+  pump(150ms);  // the first message's time is over, the second stays
+  EXPECT_TRUE(revealer->get_visible());
+  EXPECT_TRUE(revealer->get_reveal_child());
+  EXPECT_EQ(label->get_text(), "Die Datei wurde gespeichert in: a.txt");
+  EXPECT_TRUE(pumpUntil([&] { return !revealer->get_visible(); }, 3000ms));
 }
 
 GVariant* recordLaunch(VorlixPluginRegistrar*, const gchar*, GVariant* args, GError**,

@@ -215,6 +215,13 @@ AppWindow::AppWindow() : _snackBox(Gtk::ORIENTATION_HORIZONTAL) {
   add_overlay(_snackRevealer);
   set_overlay_pass_through(_snackRevealer, true);
   show_all_children();
+  // Out of the layout until there is a message, and again once it went.
+  _snackRevealer.hide();
+  _snackRevealer.set_no_show_all(true);
+  _snackRevealer.property_child_revealed().signal_changed().connect([this] {
+    if (!_snackRevealer.get_reveal_child() && !_snackRevealer.get_child_revealed())
+      _snackRevealer.hide();
+  });
 
   add_events(Gdk::KEY_PRESS_MASK);
   signal_key_press_event().connect(
@@ -515,6 +522,7 @@ Task<std::optional<TimeOfDay>> AppWindow::pickTime(std::optional<TimeOfDay> init
 
 void AppWindow::showMessage(std::string text, std::chrono::milliseconds duration) {
   _snackLabel.set_text(text);
+  _snackRevealer.show();
   _snackRevealer.set_reveal_child(true);
   _snackTimer.disconnect();
   _snackTimer = Glib::signal_timeout().connect(
