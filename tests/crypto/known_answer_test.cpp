@@ -19,7 +19,8 @@ Bytes hexField(const nlohmann::json& object, const char* key) {
 }
 
 TEST(KnownAnswers, Ed25519SignaturesOfRfc8032) {
-  for (const auto& vector : loadData("rfc8032_ed25519.json")["cases"]) {
+  const nlohmann::json data = loadData("rfc8032_ed25519.json");
+  for (const auto& vector : data["cases"]) {
     SCOPED_TRACE(vector["name"].get<std::string>());
     KeyPairEd pair = MyEcCrypt::createKeyPairEdFromSeed(hexField(vector, "secret_key"));
     EXPECT_EQ(pair.publicKey.bytes, hexField(vector, "public_key"));
@@ -34,7 +35,8 @@ TEST(KnownAnswers, Ed25519SignaturesOfRfc8032) {
 TEST(KnownAnswers, X25519SingleCallsOfRfc7748) {
   // The scalars are not clamped and the second u has its top bit set: making
   // a pair clamps the scalar, and the peer's top bit is ignored.
-  for (const auto& vector : loadData("rfc7748_x25519.json")["scalar_mult"]) {
+  const nlohmann::json data = loadData("rfc7748_x25519.json");
+  for (const auto& vector : data["scalar_mult"]) {
     KeyPairX own = MyEcCrypt::createKeyPairXFromSeed(hexField(vector, "scalar"));
     PublicKey peer = MyEcCrypt::createPublicKeyXFromSeed(hexField(vector, "u"));
     EXPECT_EQ(MyEcCrypt::sharedSecretWithPubKey(own, peer).copy(), hexField(vector, "output"));

@@ -54,8 +54,10 @@ void FlowTest::SetUp() {
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
 
-  // The messaging channel that an unlocked wallet asks for finds no service.
+  // The messaging channel that an unlocked wallet asks for and the update
+  // check of the home screen find no service.
   _oldSettings = Settings::current();
+  Settings::current().updateUrl = "https://127.0.0.1:1/";
   Settings::current().messagingHost = "127.0.0.1:1";
   Settings::current().messagingProbeHost = "127.0.0.1";
 

@@ -6,7 +6,9 @@
 #include "main/settings.h"
 #include "support/devserver_fixture.h"
 #include "support/tls_test_server.h"
+#include "controller/controller_registry.h"
 #include "ui/app_update/app_update_controller.h"
+#include "ui/home/index_controller.h"
 #include "utils/check_for_update.h"
 
 namespace vorlix {
@@ -26,6 +28,9 @@ DevServer::Options publishing(const std::string& revision) {
 TEST(UpdateFlow, ANewerPublishedRevisionIsOfferedWithItsDownloadAddress) {
   DevServer server(publishing("99.0.0"));
   EXPECT_TRUE(runSync(CheckForUpdate::check()));
+  // The home screen asks the same service.
+  EXPECT_TRUE(runSync(IndexController::create()->checkForUpdate()));
+  ControllerRegistry::clear();
 
   auto controller = AppUpdateController::create();
   runSync(controller->getAppRev());
