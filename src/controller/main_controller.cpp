@@ -111,10 +111,7 @@ std::optional<std::string> MainController::getYamlWallet(const std::string& wall
 }
 
 std::string MainController::walletFileName(std::optional<DateTime> now) const {
-  DateTime at = now ? *now
-                    : std::chrono::time_point_cast<std::chrono::microseconds>(
-                          std::chrono::system_clock::now());
-  return walletExportFileName(wallet.get(), at);
+  return walletExportFileName(wallet.get(), now ? *now : dateTimeNow());
 }
 
 StoreResult MainController::onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {

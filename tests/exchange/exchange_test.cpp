@@ -8,6 +8,7 @@
 #include "async/task.h"
 #include "controller/http_controller.h"
 #include "exchange/exchange_helpers.h"
+#include "support/log_capture.h"
 #include "support/tls_test_server.h"
 #include "utils/log.h"
 
@@ -185,37 +186,13 @@ TEST(ExchangeFailure, DetachedExchangeOutlivesItsController) {
   EXPECT_EQ(seen->statusCode, 200);
 }
 
-class CapturedLog {
- public:
-  CapturedLog() : _debug(Log::debugEnabled()) {
-    Log::setDebugEnabled(true);
-    Log::setSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~CapturedLog() {
-    Log::setSink(nullptr);
-    Log::setDebugEnabled(_debug);
-  }
-  [[nodiscard]] bool has(const std::string& line) const {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-  [[nodiscard]] bool mentions(const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-      return line.find(text) != std::string::npos;
-    });
-  }
-  std::vector<std::string> lines;
-
- private:
-  bool _debug;
-};
-
 TEST(ExchangeLog, TracesTheExchangeButNeverParticipationCodes) {
   TlsTestServer server([](const TestRequest&) { return answer(404, "weg"); });
   test::ScopedCaFile trust(server.caFile());
   const std::string body =
       "Message-Type: lot-invalidation\nLot-Codes:\n  - SECRET-CODE-1\n  - SECRET-CODE-2\n"
       "Event-Id: g1/e1\nLot-Code: SECRET-CODE-3\n";
-  CapturedLog log;
+  test::LogCapture log;
   ServerResponse response = runSync(HttpController().sendToServer(server.url(), body));
 
   EXPECT_TRUE(log.has(Log::formatDebug("HttpController", "_sendToServer: url: " + server.url())));
@@ -229,7 +206,7 @@ TEST(ExchangeLog, TracesTheExchangeButNeverParticipationCodes) {
   EXPECT_TRUE(log.has(Log::formatDebug("HttpController", "_sendToServer -> response: \nweg")));
   EXPECT_TRUE(log.has(Log::formatWarning(
       "HttpController", "_sendToServer -> errorMessage: [ERROR]: Not Found : weg")));
-  EXPECT_FALSE(log.mentions("SECRET-CODE"));
+  EXPECT_FALSE(log.contains("SECRET-CODE"));
   EXPECT_EQ(response.request, body);  // only the log is masked
 }
 

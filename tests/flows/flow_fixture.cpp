@@ -10,49 +10,10 @@
 #include "utils/log.h"
 
 namespace vorlix::test {
-namespace {
-
-std::optional<std::string> readEnv(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void restoreEnv(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-}  // namespace
-
-LogLines::LogLines() : _lines(std::make_shared<std::vector<std::string>>()) {
-  auto lines = _lines;
-  Log::setDebugEnabled(true);
-  Log::setSink([lines](const std::string& line) { lines->push_back(line); });
-}
-
-LogLines::~LogLines() {
-  Log::setSink(nullptr);
-  Log::setDebugEnabled(false);
-}
-
-bool LogLines::contains(const std::string& text) const {
-  for (const auto& line : *_lines) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
 
 void FlowTest::SetUp() {
-  _oldHome = readEnv("HOME");
-  _oldDataHome = readEnv("XDG_DATA_HOME");
-  _dir = std::make_unique<TempDir>();
-  home = _dir->path() / "home";
-  std::filesystem::create_directories(home / ".local" / "share");
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+  _home = std::make_unique<ScopedHome>();
+  home = _home->home();
 
   // The messaging channel that an unlocked wallet asks for and the update
   // check of the home screen find no service.
@@ -78,9 +39,7 @@ void FlowTest::TearDown() {
   mc.reset();
   ControllerRegistry::clear();
   Settings::current() = _oldSettings;
-  _dir.reset();
-  restoreEnv("HOME", _oldHome);
-  restoreEnv("XDG_DATA_HOME", _oldDataHome);
+  _home.reset();
 }
 
 std::shared_ptr<Wallet> FlowTest::makeUnlockedWallet(const std::string& name,

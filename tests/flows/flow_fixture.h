@@ -12,23 +12,13 @@
 
 #include "controller/main_controller.h"
 #include "main/settings.h"
+#include "support/log_capture.h"
 #include "support/main_loop.h"
+#include "support/scoped_home.h"
 #include "support/scripted_window.h"
 #include "ui/home/index_controller.h"
 
 namespace vorlix::test {
-
-// Collects every log line while it lives.
-class LogLines {
- public:
-  LogLines();
-  ~LogLines();
-  [[nodiscard]] bool contains(const std::string& text) const;
-  [[nodiscard]] const std::vector<std::string>& lines() const { return *_lines; }
-
- private:
-  std::shared_ptr<std::vector<std::string>> _lines;
-};
 
 class FlowTest : public ::testing::Test {
  public:
@@ -48,9 +38,7 @@ class FlowTest : public ::testing::Test {
   static void pump(int milliseconds);
 
   Settings _oldSettings;
-  std::optional<std::string> _oldHome;
-  std::optional<std::string> _oldDataHome;
-  std::unique_ptr<TempDir> _dir;
+  std::unique_ptr<ScopedHome> _home;
   std::filesystem::path home;
   ScriptedWindow window;
   std::shared_ptr<MainController> mc;

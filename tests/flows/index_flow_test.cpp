@@ -272,7 +272,7 @@ TEST_F(FlowTest, NewCodesCheckIsRefusedWithTheReasonLogged) {
   openWallet(makeUnlockedWallet("Anna", "pw"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LogLines log;
+    LogCapture log;
     mc->server = c.url ? makeServer(*c.url, "Demo") : nullptr;
     mc->wallet->account->pubKeysOnServerValid = c.keysValid;
     EXPECT_EQ(index->allowCheckForNewKeys(), c.allowed);
@@ -284,7 +284,7 @@ TEST_F(FlowTest, NewCodesCheckIsRefusedWithTheReasonLogged) {
   // The connected card schedules the check, which asks the channel to
   // connect (the channel itself then declines: the keys are no longer
   // confirmed when the check runs).
-  LogLines log;
+  LogCapture log;
   index->newKeysCheckDelay = std::chrono::milliseconds(10);
   (void)index->cards();
   mc->wallet->account->pubKeysOnServerValid = false;

@@ -55,7 +55,7 @@ TEST_F(FlowTest, CreatingAWalletStoresItAndOpensIt) {
   window.onOpen = [&](std::shared_ptr<ScreenController> screen) {
     create = std::dynamic_pointer_cast<CreateWalletController>(screen);
   };
-  LogLines log;
+  LogCapture log;
   auto flow = index->goToCreateWallet();
   ASSERT_NE(create, nullptr);
   EXPECT_EQ(create->title(), "Schlüsselbund erstellen");
@@ -85,7 +85,7 @@ TEST_F(FlowTest, CreatingAWalletStoresItAndOpensIt) {
   ASSERT_NE(reread, nullptr);
   EXPECT_FALSE(reread->decryptAccounts(passwordFromUtf8("falsch")));
   EXPECT_TRUE(reread->decryptAccounts(passwordFromUtf8("geheim")));
-  for (const auto& line : log.lines()) EXPECT_EQ(line.find("geheim"), std::string::npos) << line;
+  for (const auto& line : log.lines) EXPECT_EQ(line.find("geheim"), std::string::npos) << line;
 
   // "Verstanden": without a server screen the home screen comes back.
   runSync(create->onFinish());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_capture.h"
 #include "utils/log.h"
 
 namespace vorlix::test {
@@ -33,32 +34,6 @@ class BerlinTime : public ::testing::Test {
 
  private:
   std::optional<std::string> _oldTz;
-};
-
-// Collects every log line written while it lives (debug lines included).
-class LogCapture {
- public:
-  LogCapture() : _debugWas(Log::debugEnabled()) {
-    Log::setDebugEnabled(true);
-    Log::setSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() {
-    Log::setSink(nullptr);
-    Log::setDebugEnabled(_debugWas);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  [[nodiscard]] std::string all() const {
-    std::string joined;
-    for (const auto& line : lines) joined += line + "\n";
-    return joined;
-  }
-
-  std::vector<std::string> lines;
-
- private:
-  bool _debugWas;
 };
 
 }  // namespace vorlix::test

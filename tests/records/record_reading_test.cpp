@@ -12,35 +12,14 @@
 #include "objects/voting_event.h"
 #include "objects/voting_option.h"
 #include "records/records_helpers.h"
+#include "support/log_capture.h"
 #include "utils/log.h"
 
 namespace vorlix {
 namespace {
 
+using test::LogCapture;
 using test::yamlValue;
-
-// Collects the log lines written while it lives.
-class LogCapture {
- public:
-  LogCapture() : _debug(Log::debugEnabled()) {
-    Log::setDebugEnabled(true);
-    Log::setSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() {
-    Log::setSink(nullptr);
-    Log::setDebugEnabled(_debug);
-  }
-  [[nodiscard]] bool contains(const std::string& part) const {
-    for (const auto& line : lines) {
-      if (line.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  bool _debug;
-};
 
 TEST(VotingReading, DefaultsForMissingKeys) {
   auto voting = Voting::fromMap(yamlValue("id: ' v1 '\n"));

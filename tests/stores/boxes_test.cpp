@@ -4,32 +4,16 @@
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
 #include "stores/store_test_util.h"
+#include "support/log_capture.h"
 #include "support/main_loop.h"
 #include "utils/log.h"
 
 namespace vorlix {
 namespace {
 
+using test::LogCapture;
 using test::TempDir;
 using test::testStoreKey;
-
-// Collects the log lines written while it lives, with debug lines on.
-class LogCapture {
- public:
-  LogCapture() {
-    _wasDebug = Log::debugEnabled();
-    Log::setDebugEnabled(true);
-    Log::setSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() {
-    Log::setSink(nullptr);
-    Log::setDebugEnabled(_wasDebug);
-  }
-  std::vector<std::string> lines;
-
- private:
-  bool _wasDebug = false;
-};
 
 PublicKey publicKeyX() {
   PublicKey key;

@@ -1,6 +1,7 @@
 #include "support/scripted_window.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vorlix::test {
 namespace {
@@ -44,12 +45,20 @@ Task<std::any> ScriptedWindow::replace(ScreenController& current,
                                        std::shared_ptr<ScreenController> screen) {
   auto it = std::find_if(_stack.begin(), _stack.end(),
                          [&](const auto& shown) { return shown.get() == &current; });
+  std::optional<Completion<std::any>> openerWaits;
   if (it != _stack.end()) {
     current.detach();
-    _pending.erase(&current);
+    if (auto pending = _pending.find(&current); pending != _pending.end()) {
+      openerWaits = pending->second;
+      _pending.erase(pending);
+    }
     _stack.erase(it);
   }
-  co_return co_await open(std::move(screen));
+  Task<std::any> shown = open(std::move(screen));
+  // Like the real window: whoever opened the replaced screen learns that it
+  // is gone, without a result.
+  if (openerWaits) openerWaits->complete(std::any());
+  co_return co_await shown;
 }
 
 void ScriptedWindow::close(ScreenController& screen, std::any result) {

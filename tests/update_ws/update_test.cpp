@@ -6,6 +6,7 @@
 #include "async/run_sync.h"
 #include "main/settings.h"
 #include "objects/app_update.h"
+#include "support/log_capture.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/info/info_page_controller.h"
 #include "utils/check_for_update.h"
@@ -93,10 +94,7 @@ TEST(AppUpdate, DownloadAddressDropsTheFinalSlashOfTheBase) {
 }
 
 TEST(CheckForUpdate, OtherSystemsAnswerFalseWithoutARequest) {
-  std::vector<std::string> lines;
-  Log::setSink([&lines](const std::string& line) { lines.push_back(line); });
-  const bool debug = Log::debugEnabled();
-  Log::setDebugEnabled(true);
+  test::LogCapture log;
   const Settings saved = Settings::current();
   Settings::current().updateUrl = "https://127.0.0.1:1/";
 
@@ -104,9 +102,7 @@ TEST(CheckForUpdate, OtherSystemsAnswerFalseWithoutARequest) {
   EXPECT_FALSE(runSync(CheckForUpdate::check(ClientPlatform::other)));
 
   Settings::current() = saved;
-  Log::setDebugEnabled(debug);
-  Log::setSink(nullptr);
-  for (const std::string& line : lines)
+  for (const std::string& line : log.lines)
     EXPECT_EQ(line.find("_download"), std::string::npos) << line;
 }
 

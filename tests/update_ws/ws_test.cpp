@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -181,6 +185,57 @@ TEST_F(WsControllerTest, AFailedConnectionEndsDisconnected) {
   main->wallet.reset();
   runSync(waitFor(std::chrono::milliseconds(300)));
   EXPECT_EQ(ws->wsState(), WsState::DISCONNECTED);
+}
+
+// A loopback port that takes connections but never answers them, so that a
+// WebSocket handshake stays in flight.
+class SilentListener {
+ public:
+  SilentListener() {
+    _socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(_socket, 8);
+    socklen_t length = sizeof address;
+    getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length);
+    _port = ntohs(address.sin_port);
+  }
+  ~SilentListener() { close(_socket); }
+  [[nodiscard]] int port() const { return _port; }
+
+ private:
+  int _socket = -1;
+  int _port = 0;
+};
+
+TEST_F(WsControllerTest, AConnectInFlightOutlivesTheControllersThatStartedIt) {
+  SilentListener silent;
+  Settings::current().messagingHost = "127.0.0.1:" + std::to_string(silent.port());
+  std::weak_ptr<WsController> weak;
+  {
+    auto main = MainController::create();
+    main->initController();
+    main->wallet = std::make_shared<Wallet>();
+    main->wallet->account = std::make_shared<Account>();
+    main->wallet->account->pubKeysOnServerValid = true;
+    weak = main->wsController;
+    spawn(main->wsController->initWs());
+    runSync(waitFor(std::chrono::milliseconds(100)));
+    EXPECT_EQ(main->wsController->wsState(), WsState::CONNECTING);
+    // A new application controller takes over while the handshake waits.
+    ControllerRegistry::clear();
+    auto next = MainController::create();
+    next->initController();
+  }
+  runSync(waitFor(std::chrono::milliseconds(100)));
+  if (auto ws = weak.lock()) {
+    runSync(ws->closeWs());
+    EXPECT_EQ(ws->wsState(), WsState::DISCONNECTED);
+  }
+  runSync(waitFor(std::chrono::milliseconds(100)));
+  ControllerRegistry::clear();
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST_F(MainControllerTest, NoSecretReachesTheLog) {
   auto stored = Wallet::fromYaml(*mc->getYamlWallet(wallet->walledId()));
   EXPECT_FALSE(stored->decryptAccounts(passwordFromUtf8("falsch")));
   ASSERT_TRUE(stored->decryptAccounts(passwordFromUtf8(password)));
-  ASSERT_FALSE(log.lines().empty());
+  ASSERT_FALSE(log.lines.empty());
 
   const SecureBytes& x = wallet->account->keyPairX->privateKey;
   const SecureBytes& seed = wallet->account->keyPairEd->seed;

@@ -6,52 +6,6 @@
 
 namespace vorlix::test {
 
-namespace {
-
-std::optional<std::string> readEnv(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void restoreEnv(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-}  // namespace
-
-ScopedHome::ScopedHome() : _oldHome(readEnv("HOME")), _oldDataHome(readEnv("XDG_DATA_HOME")) {
-  std::filesystem::create_directories(dataHome());
-  setenv("HOME", home().c_str(), 1);
-  setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
-}
-
-ScopedHome::~ScopedHome() {
-  restoreEnv("HOME", _oldHome);
-  restoreEnv("XDG_DATA_HOME", _oldDataHome);
-}
-
-LogCapture::LogCapture() : _lines(std::make_shared<std::vector<std::string>>()) {
-  auto lines = _lines;
-  Log::setDebugEnabled(true);
-  Log::setSink([lines](const std::string& line) { lines->push_back(line); });
-}
-
-LogCapture::~LogCapture() {
-  Log::setSink(nullptr);
-  Log::setDebugEnabled(false);
-}
-
-bool LogCapture::contains(const std::string& text) const {
-  for (const auto& line : *_lines) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 std::shared_ptr<Wallet> makeUnlockedWallet(const std::string& name, const PasswordUnits& pwd) {
   auto wallet = std::make_shared<Wallet>();
   wallet->account = std::make_shared<Account>();

@@ -1,6 +1,5 @@
 #pragma once
-// Helpers for the wallet tests: a private home for every test, fresh
-// unlocked wallets, and a log capture.
+// Helpers for the wallet tests: fresh unlocked wallets and server entries.
 
 #include <gtest/gtest.h>
 
@@ -12,37 +11,12 @@
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "objects/wallet.h"
+#include "support/log_capture.h"
 #include "support/main_loop.h"
+#include "support/scoped_home.h"
 #include "utils/log.h"
 
 namespace vorlix::test {
-
-// Points HOME and XDG_DATA_HOME into a temporary folder for its lifetime, so
-// that no test touches a real keychain.
-class ScopedHome {
- public:
-  ScopedHome();
-  ~ScopedHome();
-  [[nodiscard]] std::filesystem::path home() const { return _dir.path() / "home"; }
-  [[nodiscard]] std::filesystem::path dataHome() const { return home() / ".local" / "share"; }
-
- private:
-  TempDir _dir;
-  std::optional<std::string> _oldHome;
-  std::optional<std::string> _oldDataHome;
-};
-
-// Collects every log line while it lives.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  [[nodiscard]] const std::vector<std::string>& lines() const { return *_lines; }
-  [[nodiscard]] bool contains(const std::string& text) const;
-
- private:
-  std::shared_ptr<std::vector<std::string>> _lines;
-};
 
 // A new wallet as the create screen makes it: fresh keys, encrypted with the
 // password, unlocked.

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "async/run_sync.h"
+#include "support/log_capture.h"
 #include "support/main_loop.h"
 #include "support/scripted_window.h"
-#include "widgets_core/log_capture.h"
 
 namespace vorlix {
 namespace {
@@ -61,8 +61,8 @@ TEST(FileActionTest, ReadsThePickedFileAsUtf8OrGivesNothing) {
     window.openFileAnswers.push_back(c.picked);
     auto text = runSync(FileActions::textFileFromExternalStorage(window, "Exports", "Wallet"));
     EXPECT_EQ(text, c.text);
-    EXPECT_TRUE(log.has("file_action") && log.has("_openFileAction"));
-    EXPECT_EQ(log.has("textFileFromExternalStorage (Web); error: "), c.errorLogged);
+    EXPECT_TRUE(log.contains("file_action") && log.contains("_openFileAction"));
+    EXPECT_EQ(log.contains("textFileFromExternalStorage (Web); error: "), c.errorLogged);
   }
 }
 
@@ -80,7 +80,7 @@ TEST(FileActionTest, AFailingDialogGivesNothing) {
   BrokenDialogWindow window;
   EXPECT_EQ(runSync(FileActions::textFileFromExternalStorage(window, "", "Voting Import")),
             std::nullopt);
-  EXPECT_TRUE(log.has("_openFileAction; no portal"));
+  EXPECT_TRUE(log.contains("_openFileAction; no portal"));
 }
 
 }  // namespace

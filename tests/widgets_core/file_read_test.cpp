@@ -6,8 +6,8 @@
 #include <string>
 
 #include "main/settings.h"
+#include "support/log_capture.h"
 #include "support/tls_test_server.h"
-#include "widgets_core/log_capture.h"
 
 namespace vorlix {
 namespace {
@@ -87,10 +87,10 @@ TEST(FileReadTest, CallsBackByStatus) {
     Outcome outcome = fetch(server.url(c.path));
     EXPECT_EQ(outcome.success, c.expected.success);
     EXPECT_EQ(outcome.error, c.expected.error);
-    EXPECT_TRUE(log.has("FileRead") && log.has("_download url: " + server.url(c.path)));
+    EXPECT_TRUE(log.contains("FileRead") && log.contains("_download url: " + server.url(c.path)));
     if (c.expected.error) {
-      EXPECT_TRUE(log.has(c.expected.error->second));
-      EXPECT_TRUE(log.has(std::to_string(c.expected.error->first)));
+      EXPECT_TRUE(log.contains(c.expected.error->second));
+      EXPECT_TRUE(log.contains(std::to_string(c.expected.error->first)));
     }
   }
 

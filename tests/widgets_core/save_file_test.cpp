@@ -8,9 +8,9 @@
 #include <string>
 
 #include "async/run_sync.h"
+#include "support/log_capture.h"
 #include "support/main_loop.h"
 #include "support/scripted_window.h"
-#include "widgets_core/log_capture.h"
 
 namespace vorlix {
 namespace {
@@ -49,7 +49,7 @@ TEST(SaveFileTest, WritesTheContentWhereThePersonChoseUnderASanitisedName) {
 
   EXPECT_EQ(file.filePathLazy, "Vorlix-Mein-Bund---1-241216-1030.txt");
   EXPECT_EQ(window.proposedSaveNames, std::vector<std::string>{file.filePathLazy});
-  EXPECT_TRUE(log.has("SaveFile") && log.has("save; filePathLazy: " + file.filePathLazy));
+  EXPECT_TRUE(log.contains("SaveFile") && log.contains("save; filePathLazy: " + file.filePathLazy));
   EXPECT_EQ(readAll(target), "NAME: Jürgen\nKEYS: []\n");
   EXPECT_EQ(file.savedPath, target);
   EXPECT_EQ(entriesIn(dir.path()), 1u) << "no temporary file is left behind";
@@ -83,7 +83,7 @@ TEST(SaveFileTest, CancellingOrAFailedWriteSavesNothing) {
   SaveFile failed = exportFile("b\n");
   EXPECT_FALSE(runSync(failed.save(window)));
   EXPECT_EQ(failed.savedPath, std::nullopt);
-  EXPECT_TRUE(log.has("save; error: "));
+  EXPECT_TRUE(log.contains("save; error: "));
 
   EXPECT_EQ(entriesIn(dir.path()), 0u);
 }

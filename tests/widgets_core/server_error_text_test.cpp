@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "widgets_core/log_capture.h"
+#include "support/log_capture.h"
 
 namespace vorlix {
 namespace {
@@ -33,7 +33,7 @@ TEST(ServerErrorTextTest, AnErrorIsTakenOnceWithItsClipboardText) {
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->message, "[ERROR]: Zeit abgelaufen");
     EXPECT_EQ(shown->clipboardText, c.clipboard);
-    EXPECT_TRUE(log.has("ServerErrorMessage") && log.has("show errorMessage"));
+    EXPECT_TRUE(log.contains("ServerErrorMessage") && log.contains("show errorMessage"));
 
     // A second redraw shows nothing; the next error is shown again.
     EXPECT_FALSE(response.errorMessage().has_value());
@@ -49,7 +49,7 @@ TEST(ServerErrorTextTest, AResponseWithoutErrorShowsNothingAndStaysAsItWas) {
   response.statusCode = 200;
   EXPECT_FALSE(takeServerError(response).has_value());
   EXPECT_EQ(response.statusCode, 200);
-  EXPECT_FALSE(log.has("show errorMessage"));
+  EXPECT_FALSE(log.contains("show errorMessage"));
 }
 
 }  // namespace

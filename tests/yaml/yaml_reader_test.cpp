@@ -7,12 +7,15 @@
 #include <functional>
 #include <limits>
 
+#include "support/log_capture.h"
 #include "utils/log.h"
 #include "utils/yaml_converter.h"
 #include "yaml/value_print.h"
 
 namespace vorlix {
 namespace {
+
+using test::LogCapture;
 
 Value read(const std::string& text) { return YamlConverter().toDynamicUnCatch(text); }
 
@@ -179,18 +182,9 @@ TEST(YamlReader, MalformedTextsFail) {
   }
 }
 
-class LogCapture {
- public:
-  LogCapture() {
-    Log::setSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { Log::setSink(nullptr); }
-  std::vector<std::string> lines;
-};
-
 TEST(YamlReader, ToMapGivesAnEmptyMapAndLogsOnFailure) {
   YamlConverter converter;
-  LogCapture log;
+  LogCapture log(/*withDebug=*/false);
   EXPECT_EQ(converter.toMap("a: 1\n"), (Map{{"a", 1}}));
   EXPECT_TRUE(converter.toMap("").empty());
   EXPECT_TRUE(converter.toMap(" \n\t\n").empty());
@@ -288,7 +282,7 @@ TEST(YamlReader, HostileTextsFailQuickly) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
           << c.name << " gave: " << e.what();
     }
-    LogCapture log;
+    LogCapture log(/*withDebug=*/false);
     EXPECT_TRUE(converter.toMap(text).empty()) << c.name;
     EXPECT_EQ(log.lines.size(), 1u) << c.name;
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -297,7 +291,7 @@ TEST(YamlReader, HostileTextsFailQuickly) {
 }
 
 TEST(YamlReader, OversizedTextIsNamedBySizeInTheLog) {
-  LogCapture log;
+  LogCapture log(/*withDebug=*/false);
   std::string text(YamlConverter::kMaxInputBytes + 1, 'x');
   EXPECT_TRUE(YamlConverter().toMap(text).empty());
   ASSERT_EQ(log.lines.size(), 1u);

@@ -10,6 +10,7 @@
 #include "ui/wallet/export_wallet.h"
 #include "ui/wallet/import_controller.h"
 #include "ui/window.h"
+#include "utils/check_for_update.h"
 #include "utils/log.h"
 #include "utils/s_util_date.h"
 
@@ -42,7 +43,7 @@ std::string optionalBoolText(const std::optional<bool>& value) {
 std::shared_ptr<IndexController> IndexController::create() {
   auto controller = std::make_shared<IndexController>();
   controller->mainController = MainController::to();
-  controller->checkForUpdate = []() -> Task<bool> { co_return false; };
+  controller->checkForUpdate = []() { return CheckForUpdate::check(); };
   registerController<IndexController>(controller);
   return controller;
 }

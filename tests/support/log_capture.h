@@ -1,5 +1,6 @@
 #pragma once
-// Collects the log lines written while it exists.
+// Collects the log lines written while it lives; debug lines too unless
+// asked otherwise. The earlier debug switch comes back afterwards.
 
 #include <algorithm>
 #include <string>
@@ -11,8 +12,8 @@ namespace vorlix::test {
 
 class LogCapture {
  public:
-  LogCapture() : _debugWas(Log::debugEnabled()) {
-    Log::setDebugEnabled(true);
+  explicit LogCapture(bool withDebug = true) : _debugWas(Log::debugEnabled()) {
+    Log::setDebugEnabled(withDebug);
     Log::setSink([this](const std::string& line) { lines.push_back(line); });
   }
   ~LogCapture() {
@@ -22,11 +23,23 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
+  // Whether exactly this line was written.
+  [[nodiscard]] bool has(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
   // Whether a line contains the text.
-  [[nodiscard]] bool has(const std::string& text) const {
+  [[nodiscard]] bool contains(const std::string& text) const {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.find(text) != std::string::npos;
     });
+  }
+
+  // Every line, each ended by a line break.
+  [[nodiscard]] std::string all() const {
+    std::string joined;
+    for (const auto& line : lines) joined += line + "\n";
+    return joined;
   }
 
   std::vector<std::string> lines;
