@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "objects/storage/record_sealer.h"
 #include "objects/storage/store_codec.h"
 #include "stores/store_test_util.h"
 #include "support/main_loop.h"
@@ -148,6 +149,36 @@ TEST_P(StoreBothKinds, NumbersAddedEntriesAfterTheHighestEvenAfterReopening) {
                                    int64_t{42}, std::string("text key")}));
   EXPECT_EQ(store->valueAt(5), Value("after jump"));
   EXPECT_EQ(store->valueAt(6), Value(1));
+}
+
+// Encrypted records are written and read back in the order of their ids,
+// which is not the order of their keys; values of very different sizes keep
+// their own bytes.
+TEST_P(StoreBothKinds, LargeBatchComesBackInKeyOrderAfterReopening) {
+  auto valueFor = [](int64_t number) {
+    if (number % 3 == 0) return Value(number);
+    return Value(List{Value(std::string(static_cast<size_t>(number % 700), 'a' + number % 26)),
+                      Value(number)});
+  };
+  constexpr int64_t count = 3000;
+  {
+    auto store = open();
+    ASSERT_TRUE(store->put("text key", Value("last")));
+    ASSERT_TRUE(store->put(int64_t{-7}, Value("first")));
+    std::vector<Value> batch;
+    for (int64_t i = 0; i < count; ++i) batch.push_back(valueFor(i));
+    ASSERT_TRUE(store->addAll(std::move(batch)));
+  }
+  auto store = open();
+  ASSERT_EQ(store->count(), static_cast<size_t>(count) + 2);
+  EXPECT_EQ(store->keyAt(0), StoreKey(int64_t{-7}));
+  EXPECT_EQ(store->valueAt(0), Value("first"));
+  for (int64_t i = 0; i < count; ++i) {
+    ASSERT_EQ(store->keyAt(i + 1), StoreKey(i));
+    ASSERT_EQ(store->valueAt(i + 1), valueFor(i)) << i;
+  }
+  EXPECT_EQ(store->keyAt(count + 1), StoreKey("text key"));
+  EXPECT_EQ(store->valueAt(count + 1), Value("last"));
 }
 
 TEST_P(StoreBothKinds, OverwritesRemovesAndClearsPersistently) {
@@ -373,6 +404,62 @@ TEST(Store, AlteredRecordGivesAnErrorNotGarbage) {
     std::string error;
     EXPECT_FALSE(Store::open(dir.path(), "codes", testStoreKey(), &error)) << what;
     EXPECT_NE(error.find("damaged"), std::string::npos) << what << ": " << error;
+  }
+}
+
+// A record sealed under the right key whose content does not decode: the
+// store refuses to open rather than give a wrong key or value.
+TEST(Store, SealedRecordWithDamagedContentGivesAnError) {
+  auto encoded = [](const Value& value) { return store_codec::encodeValue(value); };
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      // Sound content first: it shows the record below is sealed as the store
+      // seals its own.
+      {"sound", encoded(Value(int64_t{99})) + encoded(Value("fine"))},
+      {"unknown value tag", encoded(Value(int64_t{0})) + "\x09"},
+      {"value cut short", encoded(Value(int64_t{0})) + encoded(Value("code")).substr(0, 3)},
+      {"bytes after the value",
+       encoded(Value(int64_t{0})) + encoded(Value("x")) + std::string(1, '\0')},
+      {"no value", encoded(Value(int64_t{0}))},
+      {"key neither number nor text", encoded(Value(true)) + encoded(Value("x"))},
+  };
+  for (const auto& [what, plaintext] : cases) {
+    TempDir dir;
+    {
+      auto store = openOrFail(dir.path(), "codes", true);
+      ASSERT_TRUE(store->addAll({Value("one"), Value("two"), Value("three")}));
+    }
+    alterRecords(dir.path() / "codes.sqlite", [&](sqlite3* db) {
+      sqlite3_stmt* stmt = nullptr;
+      sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE name = 'salt'", -1, &stmt, nullptr);
+      ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+      const auto* salt = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 0));
+      RecordSealer sealer;
+      ASSERT_TRUE(sealer.init(testStoreKey().span(),
+                              std::span<const uint8_t>(salt, sqlite3_column_bytes(stmt, 0))));
+      sqlite3_finalize(stmt);
+      // Sealed under the id of a new key, so every other record stays sound.
+      uint8_t id[RecordSealer::idSize];
+      ASSERT_TRUE(sealer.recordId(encoded(Value(int64_t{99})), id));
+      const uint8_t nonce[RecordSealer::nonceSize] = {1, 2, 3};
+      std::string sealed;
+      ASSERT_TRUE(sealer.seal(plaintext, id, nonce, sealed));
+      sqlite3_prepare_v2(db, "INSERT INTO entries (id, data) VALUES (?1, ?2)", -1, &stmt, nullptr);
+      sqlite3_bind_blob(stmt, 1, id, sizeof id, SQLITE_TRANSIENT);
+      sqlite3_bind_blob(stmt, 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+      sqlite3_finalize(stmt);
+    });
+    std::string error;
+    auto store = Store::open(dir.path(), "codes", testStoreKey(), &error);
+    if (std::string_view(what) == "sound") {
+      ASSERT_TRUE(store) << error;
+      EXPECT_EQ(store->count(), 4u);
+      EXPECT_EQ(store->get(int64_t{99}), Value("fine"));
+      continue;
+    }
+    EXPECT_FALSE(store) << what;
+    EXPECT_NE(error.find("a record is damaged"), std::string::npos) << what << ": " << error;
+    EXPECT_EQ(error.find("altered"), std::string::npos) << what << ": " << error;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "objects/storage/store.h"
 
+#include <openssl/crypto.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "objects/storage/record_sealer.h"
 #include "objects/storage/store_codec.h"
+#include "objects/storage/store_order.h"
 #include "utils/log.h"
 
 // File layout. Two tables:
@@ -81,11 +83,6 @@ std::span<const uint8_t> blobOf(sqlite3_stmt* stmt, int column) {
   return {static_cast<const uint8_t*>(data), static_cast<size_t>(size)};
 }
 
-struct Entry {
-  StoreKey key;
-  Value value;
-};
-
 }  // namespace
 
 struct Store::Impl {
@@ -93,7 +90,10 @@ struct Store::Impl {
   std::filesystem::path path;
   sqlite3* db = nullptr;
   std::unique_ptr<RecordSealer> sealer;
-  std::vector<Entry> entries;
+  // The entries in key order: keys and values side by side, so that a batch
+  // handed over whole is kept as it is and lookups only touch the keys.
+  std::vector<StoreKey> keys;
+  std::vector<Value> values;
   Statement putStmt;
   Statement removeStmt;
   Statement clearStmt;
@@ -142,20 +142,36 @@ struct Store::Impl {
     return mode && std::string_view(mode) == "wal";
   }
 
+  // Encodes and seals one record of an encrypted store: its id goes to id,
+  // the sealed record is appended to out.
+  bool sealEntry(const StoreKey& key, const Value& value, const uint8_t* nonce, uint8_t* id,
+                 std::string& out) {
+    plain.clear();
+    store_codec::appendValue(keyValue(key), plain);
+    uint8_t mac[RecordSealer::idSize];
+    if (!sealer->recordId(plain, mac)) return false;
+    std::copy(mac, mac + RecordSealer::idSize, id);
+    store_codec::appendValue(value, plain);
+    return sealer->seal(plain, std::span<const uint8_t>(id, RecordSealer::idSize), nonce, out);
+  }
+
+  // Runs the put statement for a sealed record; both buffers must outlive
+  // the call.
+  bool writeSealed(const uint8_t* id, std::span<const uint8_t> record) {
+    sqlite3_stmt* stmt = putStmt.get();
+    sqlite3_bind_blob(stmt, 1, id, RecordSealer::idSize, SQLITE_STATIC);
+    sqlite3_bind_blob(stmt, 2, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+    return putStmt.run() == SQLITE_DONE;
+  }
+
   // Binds and runs the put statement for one entry; nonce is only used for
   // encrypted stores.
   bool writeEntry(const StoreKey& key, const Value& value, const uint8_t* nonce) {
     sqlite3_stmt* stmt = putStmt.get();
     if (sealer) {
-      plain.clear();
-      store_codec::appendValue(keyValue(key), plain);
       uint8_t id[RecordSealer::idSize];
-      if (!sealer->recordId(plain, id)) return false;
-      store_codec::appendValue(value, plain);
       sealed.clear();
-      if (!sealer->seal(plain, id, nonce, sealed)) return false;
-      sqlite3_bind_blob(stmt, 1, id, sizeof id, SQLITE_TRANSIENT);
-      sqlite3_bind_blob(stmt, 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_STATIC);
+      return sealEntry(key, value, nonce, id, sealed) && writeSealed(id, asBytes(sealed));
     } else {
       if (const auto* number = std::get_if<int64_t>(&key)) {
         sqlite3_bind_int64(stmt, 1, *number);
@@ -185,37 +201,51 @@ struct Store::Impl {
            SQLITE_OK;
   }
 
-  std::vector<Entry>::iterator find(const StoreKey& key) {
-    return std::lower_bound(entries.begin(), entries.end(), key,
-                            [](const Entry& entry, const StoreKey& k) { return entry.key < k; });
+  // The position of key, or where it would go.
+  size_t find(const StoreKey& key) const {
+    return static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
   }
 
-  // The first text key: numbered keys all come before it.
-  std::vector<Entry>::iterator firstTextKey() {
-    return std::partition_point(entries.begin(), entries.end(), [](const Entry& entry) {
-      return std::holds_alternative<int64_t>(entry.key);
-    });
+  bool holds(size_t at, const StoreKey& key) const { return at < keys.size() && keys[at] == key; }
+
+  // The position of the first text key: numbered keys all come before it.
+  size_t firstTextKey() const {
+    return static_cast<size_t>(std::partition_point(keys.begin(), keys.end(),
+                                                    [](const StoreKey& key) {
+                                                      return std::holds_alternative<int64_t>(key);
+                                                    }) -
+                               keys.begin());
   }
 
   bool nextNumber(int64_t& number) {
-    auto textStart = firstTextKey();
-    if (textStart == entries.begin()) {
+    const size_t textStart = firstTextKey();
+    if (textStart == 0) {
       number = 0;
       return true;
     }
-    const int64_t highest = std::get<int64_t>(std::prev(textStart)->key);
+    const int64_t highest = std::get<int64_t>(keys[textStart - 1]);
     if (highest == INT64_MAX) return false;
     number = highest < 0 ? 0 : highest + 1;
     return true;
   }
 
   void remember(const StoreKey& key, Value value) {
-    auto it = find(key);
-    if (it != entries.end() && it->key == key) {
-      it->value = std::move(value);
-    } else {
-      entries.insert(it, Entry{key, std::move(value)});
+    const size_t at = find(key);
+    if (holds(at, key)) {
+      values[at] = std::move(value);
+      return;
     }
+    // Both vectors grow before either changes, so they never differ in size.
+    StoreKey copy = key;
+    keys.reserve(keys.size() + 1);
+    values.reserve(values.size() + 1);
+    keys.insert(keys.begin() + static_cast<ptrdiff_t>(at), std::move(copy));
+    values.insert(values.begin() + static_cast<ptrdiff_t>(at), std::move(value));
+  }
+
+  void erase(size_t at) {
+    keys.erase(keys.begin() + static_cast<ptrdiff_t>(at));
+    values.erase(values.begin() + static_cast<ptrdiff_t>(at));
   }
 
   // Creates the tables of a new store.
@@ -321,114 +351,148 @@ struct Store::Impl {
     return true;
   }
 
+  // Reads every record. Encrypted stores return them in the order of their
+  // ids, which says nothing about their keys, so the records are read into
+  // one buffer first and their values decoded in key order: the entries are
+  // built once, in place, and lie in memory in the order they are read.
   bool loadEntries(std::string& error) {
     Statement stmt;
-    if (!stmt.prepare(db, "SELECT count(*) FROM entries") ||
-        sqlite3_step(stmt.get()) != SQLITE_ROW) {
-      error = failure("the file is damaged", true);
-      return false;
-    }
-    entries.reserve(
-        static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(stmt.get(), 0))));
     if (!stmt.prepare(db, "SELECT id, data FROM entries")) {
       error = failure("the file is damaged", true);
       return false;
     }
-    int rc;
+    // Numbered keys come before text keys, so each kind is sorted apart.
+    std::vector<store_order::NumberedRecord> numbered;
+    std::vector<store_order::TextRecord> texts;
+    std::string encoded;
+    // The records never take more than the file; reserving that keeps
+    // decrypted bytes from being left behind in outgrown buffers.
+    encoded.reserve(databaseSize());
     std::string opened;
+    auto wipe = [&] {
+      OPENSSL_cleanse(encoded.data(), encoded.size());
+      OPENSSL_cleanse(opened.data(), opened.size());
+    };
+    auto keep = [&](StoreKey key, std::span<const uint8_t> data) {
+      const size_t offset = encoded.size();
+      if (!data.empty()) encoded.append(reinterpret_cast<const char*>(data.data()), data.size());
+      if (auto* number = std::get_if<int64_t>(&key)) {
+        numbered.push_back({*number, offset, data.size()});
+      } else {
+        texts.push_back({std::move(std::get<std::string>(key)), offset, data.size()});
+      }
+    };
+    int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-      Entry& entry = entries.emplace_back();
       auto data = blobOf(stmt.get(), 1);
       if (sealer) {
         auto id = blobOf(stmt.get(), 0);
         if (id.size() != RecordSealer::idSize || !sealer->open(data, id, opened)) {
+          wipe();
           error = failure("a record is damaged or was altered");
           return false;
         }
         const auto* bytes = reinterpret_cast<const uint8_t*>(opened.data());
         size_t pos = 0;
-        Value key;
-        if (!store_codec::readValue(bytes, opened.size(), pos, key) ||
-            !store_codec::readValue(bytes, opened.size(), pos, entry.value) ||
-            pos != opened.size()) {
+        StoreKey key;
+        if (!store_codec::readKey(bytes, opened.size(), pos, key)) {
+          wipe();
           error = failure("a record is damaged");
           return false;
         }
-        if (key.isInt()) {
-          entry.key = key.asInt();
-        } else if (key.isString()) {
-          entry.key = key.asString();
-        } else {
-          error = failure("a record is damaged");
-          return false;
-        }
+        keep(std::move(key), std::span<const uint8_t>(bytes + pos, opened.size() - pos));
       } else {
         const int type = sqlite3_column_type(stmt.get(), 0);
         if (type == SQLITE_INTEGER) {
-          entry.key = static_cast<int64_t>(sqlite3_column_int64(stmt.get(), 0));
+          keep(static_cast<int64_t>(sqlite3_column_int64(stmt.get(), 0)), data);
         } else if (type == SQLITE_TEXT) {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-          entry.key = std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt.get(), 0)));
+          keep(std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt.get(), 0))), data);
         } else {
-          error = failure("a record is damaged");
-          return false;
-        }
-        if (!store_codec::decodeValue(data.data(), data.size(), entry.value)) {
           error = failure("a record is damaged");
           return false;
         }
       }
     }
     if (rc != SQLITE_DONE) {
+      wipe();
       error = failure("the file is damaged", true);
       return false;
     }
-    sortEntries();
+    store_order::sortByKey(numbered);
+    store_order::sortByKey(texts);
+    keys.reserve(numbered.size() + texts.size());
+    values.reserve(numbered.size() + texts.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(encoded.data());
+    auto decode = [&](auto& record) {
+      keys.emplace_back(std::move(record.key));
+      return store_codec::decodeValue(bytes + record.offset, record.size, values.emplace_back());
+    };
+    const bool ok = std::all_of(numbered.begin(), numbered.end(), decode) &&
+                    std::all_of(texts.begin(), texts.end(), decode);
+    wipe();
+    if (!ok) error = failure("a record is damaged");
+    return ok;
+  }
+
+  // The size of the database in bytes, write-ahead log included; 0 when
+  // SQLite cannot tell.
+  size_t databaseSize() const {
+    Statement stmt;
+    int64_t size = 1;
+    for (const char* pragma : {"PRAGMA page_count", "PRAGMA page_size"}) {
+      if (!stmt.prepare(db, pragma) || sqlite3_step(stmt.get()) != SQLITE_ROW) return 0;
+      size *= sqlite3_column_int64(stmt.get(), 0);
+    }
+    return size > 0 ? static_cast<size_t>(size) : 0;
+  }
+
+  // Seals batch under the numbers from first on, then writes the records in
+  // the order of their ids rather than of their numbers: the ids are
+  // scattered, and SQLite adds ascending keys to its B-tree at a fraction of
+  // the cost. The order of the rows within the transaction changes nothing
+  // else.
+  bool writeSealedBatch(int64_t first, const std::vector<Value>& batch, const Bytes& nonces) {
+    std::vector<uint8_t> ids(batch.size() * RecordSealer::idSize);
+    std::vector<size_t> ends(batch.size());
+    std::string records;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (!sealEntry(StoreKey(first + static_cast<int64_t>(i)), batch[i],
+                     nonces.data() + i * RecordSealer::nonceSize,
+                     ids.data() + i * RecordSealer::idSize, records)) {
+        return false;
+      }
+      ends[i] = records.size();
+      // The records of a batch are mostly alike in size: reserving for all
+      // of them after the first spares copying a growing buffer.
+      if (i == 0) {
+        const size_t expected = records.size() * batch.size();
+        records.reserve(expected + expected / 8);
+      }
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(records.data());
+    for (size_t i : store_order::byId(ids, RecordSealer::idSize)) {
+      const size_t start = i == 0 ? 0 : ends[i - 1];
+      if (!writeSealed(ids.data() + i * RecordSealer::idSize,
+                       std::span<const uint8_t>(bytes + start, ends[i] - start))) {
+        return false;
+      }
+    }
     return true;
   }
 
-  // Puts freshly read entries in key order. Encrypted stores return them in
-  // the random order of their ids, so the order is found on the keys alone
-  // and the entries are moved once.
-  void sortEntries() {
-    auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
-    if (std::is_sorted(entries.begin(), entries.end(), byKey)) return;
-    std::vector<uint32_t> order(entries.size());
-    const bool allNumbered = std::all_of(entries.begin(), entries.end(), [](const Entry& entry) {
-      return std::holds_alternative<int64_t>(entry.key);
-    });
-    if (allNumbered) {
-      // The usual case of a code or member store: sort plain numbers.
-      std::vector<std::pair<int64_t, uint32_t>> numbers(entries.size());
-      for (uint32_t i = 0; i < numbers.size(); ++i) {
-        numbers[i] = {std::get<int64_t>(entries[i].key), i};
-      }
-      std::sort(numbers.begin(), numbers.end());
-      for (uint32_t i = 0; i < numbers.size(); ++i) order[i] = numbers[i].second;
-    } else {
-      for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(),
-                [this](uint32_t a, uint32_t b) { return entries[a].key < entries[b].key; });
-    }
-    std::vector<Entry> sorted;
-    sorted.reserve(entries.size());
-    for (uint32_t i : order) sorted.push_back(std::move(entries[i]));
-    entries = std::move(sorted);
-  }
-
-  // Writes values under the next numbers in one transaction and, once it is
-  // committed, keeps take(i) for each of them in memory.
-  template <typename Take>
-  StoreResult addBatch(const std::vector<Value>& values, Take take) {
+  // Writes batch under the next numbers in one transaction and, once it is
+  // committed, keeps them in memory; until then batch stays untouched.
+  StoreResult addBatch(std::vector<Value>& batch) {
     if (!db) return StoreResult::failure(failure("the store is closed"));
-    if (values.empty()) return {};
+    if (batch.empty()) return {};
     int64_t first = 0;
-    if (!nextNumber(first) || INT64_MAX - first < static_cast<int64_t>(values.size())) {
+    if (!nextNumber(first) || INT64_MAX - first < static_cast<int64_t>(batch.size())) {
       return StoreResult::failure(failure("no free number"));
     }
     Bytes nonces;
     if (sealer) {
-      nonces.resize(values.size() * RecordSealer::nonceSize);
+      nonces.resize(batch.size() * RecordSealer::nonceSize);
       if (!fillRandom(nonces.data(), nonces.size())) {
         return StoreResult::failure(failure("no random bytes for a nonce"));
       }
@@ -440,31 +504,34 @@ struct Store::Impl {
       return StoreResult::failure(std::move(message));
     };
     if (beginStmt.run() != SQLITE_DONE) return fail("cannot start a transaction");
-    for (size_t i = 0; i < values.size(); ++i) {
-      const uint8_t* nonce = sealer ? nonces.data() + i * RecordSealer::nonceSize : nullptr;
-      if (!writeEntry(StoreKey(first + static_cast<int64_t>(i)), values[i], nonce)) {
-        return fail("cannot write");
+    if (sealer) {
+      if (!writeSealedBatch(first, batch, nonces)) return fail("cannot write");
+    } else {
+      for (size_t i = 0; i < batch.size(); ++i) {
+        if (!writeEntry(StoreKey(first + static_cast<int64_t>(i)), batch[i], nullptr)) {
+          return fail("cannot write");
+        }
       }
     }
     if (commitStmt.run() != SQLITE_DONE) return fail("cannot commit");
 
     // The new numbers are above every numbered key, so they go just before
-    // the first text key.
-    const auto at = firstTextKey() - entries.begin();
-    if (static_cast<size_t>(at) == entries.size()) {
-      entries.reserve(entries.size() + values.size());
-      for (size_t i = 0; i < values.size(); ++i) {
-        entries.push_back(Entry{StoreKey(first + static_cast<int64_t>(i)), take(i)});
-      }
+    // the first text key; a batch for an empty store is kept as it is.
+    const size_t at = firstTextKey();
+    std::vector<StoreKey> added;
+    added.reserve(batch.size());
+    for (size_t i = 0; i < batch.size(); ++i) added.emplace_back(first + static_cast<int64_t>(i));
+    if (keys.empty()) {
+      keys = std::move(added);
+      values = std::move(batch);
       return {};
     }
-    std::vector<Entry> added;
-    added.reserve(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-      added.push_back(Entry{StoreKey(first + static_cast<int64_t>(i)), take(i)});
-    }
-    entries.insert(entries.begin() + at, std::make_move_iterator(added.begin()),
-                   std::make_move_iterator(added.end()));
+    keys.reserve(keys.size() + added.size());
+    values.reserve(values.size() + batch.size());
+    keys.insert(keys.begin() + static_cast<ptrdiff_t>(at), std::make_move_iterator(added.begin()),
+                std::make_move_iterator(added.end()));
+    values.insert(values.begin() + static_cast<ptrdiff_t>(at),
+                  std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     return {};
   }
 
@@ -549,24 +616,19 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& folder, const st
   std::sort(tables.begin(), tables.end());
 
   const bool encrypted = impl->sealer != nullptr;
-  if (tables.empty()) {
-    if (!impl->enableWal()) {
-      return fail(impl->failure("cannot switch to write-ahead logging", true));
-    }
-    if (!impl->create(encrypted, message)) return fail(message);
-  } else if (tables == std::vector<std::string>{"entries", "meta"}) {
-    if (!impl->checkMeta(encrypted, message)) return fail(message);
-    if (!impl->enableWal()) {
-      return fail(impl->failure("cannot switch to write-ahead logging", true));
-    }
-    if (!impl->loadEntries(message)) return fail(message);
-  } else {
-    return fail(impl->failure("the file is not a store"));
+  const bool known = tables == std::vector<std::string>{"entries", "meta"};
+  if (!tables.empty() && !known) return fail(impl->failure("the file is not a store"));
+  if (known && !impl->checkMeta(encrypted, message)) return fail(message);
+  if (!impl->enableWal()) {
+    return fail(impl->failure("cannot switch to write-ahead logging", true));
   }
   // NORMAL is safe in WAL mode: a crash loses at most the last commits, never
-  // the file. A larger page cache keeps a batch of a hundred thousand codes in
-  // memory until it commits instead of spilling pages to the log.
+  // the file; a store whose creation is lost is simply made again. A larger
+  // page cache keeps a batch of a hundred thousand codes in memory until it
+  // commits instead of spilling pages to the log.
   impl->exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384");
+  if (!known && !impl->create(encrypted, message)) return fail(message);
+  if (known && !impl->loadEntries(message)) return fail(message);
   if (!impl->prepareStatements()) return fail(impl->failure("cannot prepare statements", true));
   return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
@@ -582,15 +644,12 @@ std::filesystem::path Store::path() const { return _impl->path; }
 bool Store::isOpen() const { return _impl->db != nullptr; }
 
 std::optional<Value> Store::get(const StoreKey& key) const {
-  auto it = _impl->find(key);
-  if (it == _impl->entries.end() || it->key != key) return std::nullopt;
-  return it->value;
+  const size_t at = _impl->find(key);
+  if (!_impl->holds(at, key)) return std::nullopt;
+  return _impl->values[at];
 }
 
-bool Store::contains(const StoreKey& key) const {
-  auto it = _impl->find(key);
-  return it != _impl->entries.end() && it->key == key;
-}
+bool Store::contains(const StoreKey& key) const { return _impl->holds(_impl->find(key), key); }
 
 StoreResult Store::put(const StoreKey& key, const Value& value) {
   if (!isOpen()) return StoreResult::failure(_impl->failure("the store is closed"));
@@ -617,12 +676,11 @@ StoreResult Store::add(const Value& value, int64_t* newKey) {
 }
 
 StoreResult Store::addAll(const std::vector<Value>& values) {
-  return _impl->addBatch(values, [&](size_t i) { return values[i]; });
+  std::vector<Value> copy = values;
+  return _impl->addBatch(copy);
 }
 
-StoreResult Store::addAll(std::vector<Value>&& values) {
-  return _impl->addBatch(values, [&](size_t i) { return std::move(values[i]); });
-}
+StoreResult Store::addAll(std::vector<Value>&& values) { return _impl->addBatch(values); }
 
 StoreResult Store::remove(const StoreKey& key) {
   if (!isOpen()) return StoreResult::failure(_impl->failure("the store is closed"));
@@ -632,8 +690,8 @@ StoreResult Store::remove(const StoreKey& key) {
     Log::e(logTag, message);
     return StoreResult::failure(std::move(message));
   }
-  auto it = _impl->find(key);
-  if (it != _impl->entries.end() && it->key == key) _impl->entries.erase(it);
+  const size_t at = _impl->find(key);
+  if (_impl->holds(at, key)) _impl->erase(at);
   return {};
 }
 
@@ -644,20 +702,21 @@ StoreResult Store::clear() {
     Log::e(logTag, message);
     return StoreResult::failure(std::move(message));
   }
-  _impl->entries.clear();
+  _impl->keys.clear();
+  _impl->values.clear();
   return {};
 }
 
-size_t Store::count() const { return _impl->entries.size(); }
+size_t Store::count() const { return _impl->keys.size(); }
 
 const StoreKey& Store::keyAt(size_t index) const {
   static const StoreKey none{std::string()};
-  return index < _impl->entries.size() ? _impl->entries[index].key : none;
+  return index < _impl->keys.size() ? _impl->keys[index] : none;
 }
 
 const Value& Store::valueAt(size_t index) const {
   static const Value none;
-  return index < _impl->entries.size() ? _impl->entries[index].value : none;
+  return index < _impl->values.size() ? _impl->values[index] : none;
 }
 
 StoreResult Store::flush() {
@@ -675,8 +734,8 @@ StoreResult Store::compact() { return flush(); }
 
 void Store::close() {
   _impl->closeDb();
-  _impl->entries.clear();
-  _impl->entries.shrink_to_fit();
+  _impl->keys = {};
+  _impl->values = {};
   _impl->sealer.reset();
   _impl->keyBytes.wipe();
 }

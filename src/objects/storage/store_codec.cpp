@@ -51,6 +51,10 @@ bool readText(const uint8_t* data, size_t size, size_t& pos, std::string& text) 
   return true;
 }
 
+int64_t unzigzag(uint64_t zigzag) {
+  return static_cast<int64_t>((zigzag >> 1) ^ (~(zigzag & 1) + 1));
+}
+
 bool readAt(const uint8_t* data, size_t size, size_t& pos, Value& out, int depth) {
   if (pos >= size || depth > maxDepth) return false;
   switch (data[pos++]) {
@@ -66,7 +70,7 @@ bool readAt(const uint8_t* data, size_t size, size_t& pos, Value& out, int depth
     case tagInt: {
       uint64_t zigzag = 0;
       if (!readVarint(data, size, pos, zigzag)) return false;
-      out = Value(static_cast<int64_t>((zigzag >> 1) ^ (~(zigzag & 1) + 1)));
+      out = Value(unzigzag(zigzag));
       return true;
     }
     case tagDouble: {
@@ -171,6 +175,27 @@ std::string encodeValue(const Value& value) {
 
 bool readValue(const uint8_t* data, size_t size, size_t& pos, Value& out) {
   return readAt(data, size, pos, out, 0);
+}
+
+bool readKey(const uint8_t* data, size_t size, size_t& pos,
+             std::variant<int64_t, std::string>& key) {
+  if (pos >= size) return false;
+  switch (data[pos++]) {
+    case tagInt: {
+      uint64_t zigzag = 0;
+      if (!readVarint(data, size, pos, zigzag)) return false;
+      key = unzigzag(zigzag);
+      return true;
+    }
+    case tagString: {
+      std::string text;
+      if (!readText(data, size, pos, text)) return false;
+      key = std::move(text);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 bool decodeValue(const uint8_t* data, size_t size, Value& out) {

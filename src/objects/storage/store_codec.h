@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "utils/value.h"
 
@@ -20,6 +21,10 @@ std::string encodeValue(const Value& value);
 // Reads one value at pos and moves pos past it. False for damaged input
 // (truncated, unknown tag, counts beyond the data, nesting deeper than 200).
 bool readValue(const uint8_t* data, size_t size, size_t& pos, Value& out);
+// Reads a record key at pos, which is an integer or a text value (a
+// StoreKey); false for anything else.
+bool readKey(const uint8_t* data, size_t size, size_t& pos,
+             std::variant<int64_t, std::string>& key);
 // Reads exactly one value that fills the whole buffer.
 bool decodeValue(const uint8_t* data, size_t size, Value& out);
 

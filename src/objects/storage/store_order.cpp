@@ -1,0 +1,47 @@
+#include "objects/storage/store_order.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace vorlix::store_order {
+
+namespace {
+
+template <typename Record>
+void sortRecords(std::vector<Record>& records) {
+  auto byKey = [](const Record& a, const Record& b) { return a.key < b.key; };
+  if (!std::is_sorted(records.begin(), records.end(), byKey)) {
+    std::sort(records.begin(), records.end(), byKey);
+  }
+}
+
+}  // namespace
+
+void sortByKey(std::vector<NumberedRecord>& records) { sortRecords(records); }
+
+void sortByKey(std::vector<TextRecord>& records) { sortRecords(records); }
+
+std::vector<size_t> byId(std::span<const uint8_t> ids, size_t idSize) {
+  const size_t count = idSize == 0 ? 0 : ids.size() / idSize;
+  const uint8_t* base = ids.data();
+  // Sorted on the first eight bytes read as a big-endian number, which is
+  // the byte order; the rare equal prefixes fall back to the whole id.
+  std::vector<std::pair<uint64_t, size_t>> prefixes(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint64_t prefix = 0;
+    for (size_t b = 0; b < 8; ++b) {
+      prefix = (prefix << 8) | (b < idSize ? base[i * idSize + b] : 0);
+    }
+    prefixes[i] = {prefix, i};
+  }
+  std::sort(prefixes.begin(), prefixes.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return std::memcmp(base + a.second * idSize, base + b.second * idSize, idSize) < 0;
+  });
+  std::vector<size_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = prefixes[i].second;
+  return order;
+}
+
+}  // namespace vorlix::store_order
