@@ -7,24 +7,17 @@
 #include "utils/crypt/crypto_error.h"
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/log.h"
+#include "utils/s_utils.h"
 
 namespace vorlix {
 namespace {
 
 constexpr const char* kTag = "HttpController";
 constexpr const char* kDashes = "------------------------------------------------------------";
-constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
 
 std::chrono::milliseconds& defaultTimeoutValue() {
   static std::chrono::milliseconds value = HttpController::kDefaultTimeout;
   return value;
-}
-
-std::string trim(std::string_view text) {
-  auto first = text.find_first_not_of(kWhiteSpace);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(kWhiteSpace);
-  return std::string(text.substr(first, last - first + 1));
 }
 
 // Participation codes travel in plain text in a few messages (invalidation
@@ -47,7 +40,7 @@ std::string redactForLog(std::string_view body) {
       inSecretList = false;
       for (auto key : kSecretKeys) {
         if (!line.starts_with(key)) continue;
-        if (trim(line.substr(key.size())).empty()) {
+        if (SUtils::trimAscii(line.substr(key.size())).empty()) {
           inSecretList = true;
         } else {
           written = std::string(key) + " ***";
@@ -84,7 +77,7 @@ std::string HttpController::createServerRequest(const Account& account, Map mess
   }
   setSender(message, account);
   message.set("Public-Key", account.publicKeysConcat());
-  std::string text = trim(_yaml.toYaml(message));
+  std::string text = SUtils::trimAscii(_yaml.toYaml(message));
   std::string signature = MyEcCrypt::createSignatureString(text, *account.keyPairEd);
   return "Signature: '" + signature + "'\n" + text;
 }
@@ -201,7 +194,7 @@ void HttpController::verifyServerResponse(ServerResponse& response, const Public
       // The whole body reads as one YAML map; its "Signature" is the signature.
       const Value& signatureValue = response.map().get("Signature");
       if (!signatureValue.isString()) throw YamlError("no signature text");
-      std::string signature = trim(signatureValue.asString());
+      std::string signature = SUtils::trimAscii(signatureValue.asString());
       std::string signedText = body.substr(lineBreak + 1);
       verified = MyEcCrypt::verifySignature(signedText, signature, serverKeyEd);
       Log::d(kTag, "_verifyResponseSignature; sigB64: " + signature);

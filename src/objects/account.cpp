@@ -11,6 +11,7 @@
 #include "utils/crypt/base64.h"
 #include "utils/crypt/crypto_error.h"
 #include "utils/log.h"
+#include "utils/s_utils.h"
 #include "utils/yaml_converter.h"
 
 namespace vorlix {
@@ -19,20 +20,12 @@ namespace {
 
 constexpr const char* kTag = "Account";
 
-std::string trim(std::string_view text) {
-  const char* space = " \t\r\n\f\v";
-  auto first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(space);
-  return std::string(text.substr(first, last - first + 1));
-}
-
 // A stored scalar as text: texts trimmed, numbers and booleans in their text
 // form; nothing for null, lists and maps.
 std::optional<std::string> textOf(const Value& value) {
   switch (value.type()) {
     case Value::Type::String:
-      return trim(value.asString());
+      return SUtils::trimAscii(value.asString());
     case Value::Type::Int:
     case Value::Type::Double:
     case Value::Type::Bool:
@@ -65,7 +58,7 @@ std::string protect(std::span<const uint8_t> secret, const PasswordUnits& pwd) {
 SecureBytes unprotect(const std::optional<std::string>& blobB64, const PasswordUnits& pwd,
                       const char* what) {
   if (!blobB64) throw CryptoError(std::string(what) + " is missing");
-  auto blob = base64Decode(trim(*blobB64));
+  auto blob = base64Decode(SUtils::trimAscii(*blobB64));
   if (!blob) throw CryptoError(std::string(what) + " is not valid Base64");
   return MyAesCrypt::decryptKey(*blob, pwd);
 }
@@ -327,7 +320,8 @@ Credential Account::decryptCredentialFromLotContent(const VotingServer& server,
     if (!server.publicKeyX) throw CryptoError("the server's public key is unknown");
     std::string oneLine(content);
     std::erase(oneLine, '\n');
-    std::string plain = trim(MyAesCrypt::decryptMessage(*keyPairX, oneLine, *server.publicKeyX));
+    std::string plain =
+        SUtils::trimAscii(MyAesCrypt::decryptMessage(*keyPairX, oneLine, *server.publicKeyX));
     if (plain.empty()) return result;
     // A credential of digits only must stay text (leading zeros): read it
     // behind a letter that is removed again afterwards.

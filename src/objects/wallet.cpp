@@ -12,6 +12,7 @@
 #include "message_type/lot_request.h"
 #include "utils/file_name.h"
 #include "utils/log.h"
+#include "utils/s_utils.h"
 #include "utils/yaml_converter.h"
 
 namespace vorlix {
@@ -19,14 +20,6 @@ namespace vorlix {
 namespace {
 
 constexpr const char* kTag = "Wallet";
-
-std::string trim(std::string_view text) {
-  const char* space = " \t\r\n\f\v";
-  auto first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(space);
-  return std::string(text.substr(first, last - first + 1));
-}
 
 std::string randomUuid() {
   uuid_t uuid;
@@ -251,7 +244,7 @@ Task<VotingCredentialResponse> Wallet::requestVotingCredentialsFromLot(
   std::string errorText = "Unexpected error";
   const Value& content = lotResponse.map().get("Lot-Content~");
   if (const std::string* contentText = content.string()) {
-    std::string trimmed = trim(*contentText);
+    std::string trimmed = SUtils::trimAscii(*contentText);
     Log::d(kTag, "_requestUserCredentialsFromLot: Lot-Content~: " + trimmed);
     Credential credential = temporary.decryptCredentialFromLotContent(*server, trimmed);
     if (credential.participantId && credential.credential) {
@@ -263,7 +256,7 @@ Task<VotingCredentialResponse> Wallet::requestVotingCredentialsFromLot(
     }
     if (credential.error) errorText = *credential.error;
   } else if (const std::string* reason = lotResponse.map().get("Rejection-Reason").string()) {
-    errorText = trim(*reason);
+    errorText = SUtils::trimAscii(*reason);
   }
   lotResponse.setErrorMessage(errorText);
   result.lotResponse = std::move(lotResponse);

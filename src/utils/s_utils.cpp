@@ -337,6 +337,14 @@ bool SUtils::isInt(std::string_view text) {
   return error == std::errc() && end == digits.data() + digits.size();
 }
 
+std::string SUtils::trimAscii(std::string_view text) {
+  constexpr std::string_view space = " \t\n\r\f\v";
+  const auto first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(space);
+  return std::string(text.substr(first, last - first + 1));
+}
+
 std::string SUtils::trim(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();

@@ -93,6 +93,9 @@ class SUtils {
 
   // The text without surrounding white space (ASCII and Unicode spaces).
   static std::string trim(std::string_view text);
+  // The text without surrounding ASCII white space (space, \t, \n, \r, \f,
+  // \v) only.
+  static std::string trimAscii(std::string_view text);
 };
 
 }  // namespace vorlix

@@ -226,16 +226,20 @@ TEST(Trim, AsciiAndUnicodeSpaces) {
   struct Case {
     const char* text;
     const char* expected;
+    const char* asciiOnly;  // trimAscii leaves Unicode spaces
   };
   const Case cases[] = {
-      {"", ""},
-      {" \t\r\n", ""},
-      {"  a b  ", "a b"},
-      {"\xE3\x80\x80x\xEF\xBB\xBF", "x"},        // U+3000, U+FEFF
-      {"\xC2\xA0\xC3\xA4\xC2\xA0", "\xC3\xA4"},  // NBSP around "ä"
-      {"\xC3\xA0", "\xC3\xA0"},                  // "à" ends in 0xA0 but is no space
+      {"", "", ""},
+      {" \t\r\n\f\v", "", ""},
+      {"  a b  ", "a b", "a b"},
+      {"\xE3\x80\x80x\xEF\xBB\xBF", "x", "\xE3\x80\x80x\xEF\xBB\xBF"},          // U+3000, U+FEFF
+      {" \xC2\xA0\xC3\xA4\xC2\xA0\n", "\xC3\xA4", "\xC2\xA0\xC3\xA4\xC2\xA0"},  // NBSP around "ä"
+      {"\xC3\xA0", "\xC3\xA0", "\xC3\xA0"},  // "à" ends in 0xA0 but is no space
   };
-  for (const auto& c : cases) EXPECT_EQ(SUtils::trim(c.text), c.expected) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(SUtils::trim(c.text), c.expected) << c.text;
+    EXPECT_EQ(SUtils::trimAscii(c.text), c.asciiOnly) << c.text;
+  }
 }
 
 }  // namespace
