@@ -14,18 +14,6 @@
 
 namespace vorlix::test {
 
-// An account with the key pairs of "alice", "bob" or "server" in keys.json.
-inline Account vectorAccount(const std::string& who, std::optional<std::string> userId) {
-  auto keys = loadVector("keys.json").at(who);
-  Account account;
-  account.userId = std::move(userId);
-  account.keyPairX =
-      MyEcCrypt::createKeyPairXFromSeed(hexBytes(keys.at("x25519_seed_hex").get<std::string>()));
-  account.keyPairEd =
-      MyEcCrypt::createKeyPairEdFromSeed(hexBytes(keys.at("ed25519_seed_hex").get<std::string>()));
-  return account;
-}
-
 class ScopedCaFile {
  public:
   explicit ScopedCaFile(std::string path) : _saved(Settings::current().caFile) {

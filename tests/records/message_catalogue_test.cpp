@@ -259,10 +259,10 @@ std::string openField(const Value& field, const Account& recipient, const Accoun
 }
 
 TEST(MessageCatalogue, EncryptedFieldsOpenForTheirRecipient) {
-  const Account serverKeys = test::keyedAccount("server", std::nullopt);
+  const Account serverKeys = test::vectorAccount("server", std::nullopt);
   const VotingServer server = test::keyedServer("https://s");
-  Account alice = test::keyedAccount("alice", "p0001-7");
-  const Account bob = test::keyedAccount("bob", "p0002-3");
+  Account alice = test::vectorAccount("alice", "p0001-7");
+  const Account bob = test::vectorAccount("bob", "p0002-3");
   const VotingEvent event = sampleEvent();
 
   alice.credential = "TAN-1234-5678";
@@ -309,8 +309,8 @@ TEST(MessageCatalogue, EncryptedFieldsOpenForTheirRecipient) {
 
 // The envelope carries complete signed deposits that each still verify.
 TEST(MessageCatalogue, EnvelopeOfSignedDeposits) {
-  const Account alice = test::keyedAccount("alice", "p0001-7");
-  const Account bob = test::keyedAccount("bob", "p0002-3");
+  const Account alice = test::vectorAccount("alice", "p0001-7");
+  const Account bob = test::vectorAccount("bob", "p0002-3");
   const VotingEvent event = sampleEvent();
   const HttpController http;
   std::vector<std::string> signedTexts;

@@ -39,7 +39,7 @@ class RecordRequests : public ::testing::Test {
   [[nodiscard]] const std::vector<TestRequest>& received() const { return _server->requests(); }
 
   VotingServer server;
-  Account account = test::keyedAccount("alice", "p0001-7");
+  Account account = test::vectorAccount("alice", "p0001-7");
 
  private:
   std::unique_ptr<TlsTestServer> _server;

@@ -15,18 +15,6 @@
 
 namespace vorlix::test {
 
-// An account with the key pairs of "alice", "bob" or "server" in keys.json.
-inline Account keyedAccount(const std::string& who, std::optional<std::string> userId) {
-  auto keys = loadVector("keys.json").at(who);
-  Account account;
-  account.userId = std::move(userId);
-  account.keyPairX =
-      MyEcCrypt::createKeyPairXFromSeed(hexBytes(keys.at("x25519_seed_hex").get<std::string>()));
-  account.keyPairEd =
-      MyEcCrypt::createKeyPairEdFromSeed(hexBytes(keys.at("ed25519_seed_hex").get<std::string>()));
-  return account;
-}
-
 // A server entry that knows the public keys of "server" in keys.json.
 inline VotingServer keyedServer(const std::string& url) {
   VotingServer server;

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "utils/crypt/my_ec_crypt.h"
+
 namespace vorlix::test {
 namespace {
 
@@ -65,6 +67,17 @@ Value jsonToValue(const nlohmann::ordered_json& json) {
     default:
       throw std::runtime_error("unsupported JSON value");
   }
+}
+
+Account vectorAccount(const std::string& who, std::optional<std::string> userId) {
+  auto keys = loadVector("keys.json").at(who);
+  Account account;
+  account.userId = std::move(userId);
+  account.keyPairX =
+      MyEcCrypt::createKeyPairXFromSeed(hexBytes(keys.at("x25519_seed_hex").get<std::string>()));
+  account.keyPairEd =
+      MyEcCrypt::createKeyPairEdFromSeed(hexBytes(keys.at("ed25519_seed_hex").get<std::string>()));
+  return account;
 }
 
 }  // namespace vorlix::test

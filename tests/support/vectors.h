@@ -3,8 +3,10 @@
 // known-answer data files under tests/data.
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
+#include "objects/account.h"
 #include "utils/crypt/bytes.h"
 #include "utils/value.h"
 
@@ -18,5 +20,7 @@ Bytes hexBytes(const std::string& hex);
 // with a fraction become decimals.
 Value jsonToValue(const nlohmann::ordered_json& json);
 nlohmann::ordered_json loadOrderedVector(const std::string& fileName);
+// An account with the key pairs of "alice", "bob" or "server" in keys.json.
+Account vectorAccount(const std::string& who, std::optional<std::string> userId);
 
 }  // namespace vorlix::test
