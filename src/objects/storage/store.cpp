@@ -623,12 +623,14 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& folder, const st
     return fail(impl->failure("cannot switch to write-ahead logging", true));
   }
   // NORMAL is safe in WAL mode: a crash loses at most the last commits, never
-  // the file; a store whose creation is lost is simply made again. A larger
-  // page cache keeps a batch of a hundred thousand codes in memory until it
-  // commits instead of spilling pages to the log.
-  impl->exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384");
+  // the file; a store whose creation is lost is simply made again.
+  impl->exec("PRAGMA synchronous = NORMAL");
   if (!known && !impl->create(encrypted, message)) return fail(message);
   if (known && !impl->loadEntries(message)) return fail(message);
+  // A larger page cache keeps a batch of a hundred thousand codes in memory
+  // until it commits instead of spilling pages to the log. It is set after
+  // loading: a cache that large would keep every page read on the way.
+  impl->exec("PRAGMA cache_size = -16384");
   if (!impl->prepareStatements()) return fail(impl->failure("cannot prepare statements", true));
   return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
