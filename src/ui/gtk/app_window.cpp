@@ -533,23 +533,14 @@ void AppWindow::showMessage(std::string text, std::chrono::milliseconds duration
       static_cast<unsigned>(std::max<int64_t>(0, duration.count())));
 }
 
-Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToOpen(std::string title,
-                                                                       std::string extension) {
-  if (auto answer = scriptedFileAnswer()) {
-    if (answer->empty()) co_return std::nullopt;
-    co_return std::filesystem::path(*answer);
-  }
-  Completion<std::optional<std::filesystem::path>> done;
-  auto chooser =
-      Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_OPEN, "Öffnen", kCancel);
+// Shows the chooser over the window and answers the chosen file, or nothing
+// when it was cancelled. The chooser is kept until its answer has been
+// handled.
+Task<std::optional<std::filesystem::path>> AppWindow::runChooser(
+    Glib::RefPtr<Gtk::FileChooserNative> chooser) {
   if (Gtk::Window* parent = toplevel()) chooser->set_transient_for(*parent);
   chooser->set_modal(true);
-  if (!extension.empty()) {
-    auto filter = Gtk::FileFilter::create();
-    filter->set_name("*." + extension);
-    filter->add_pattern("*." + extension);
-    chooser->add_filter(filter);
-  }
+  Completion<std::optional<std::filesystem::path>> done;
   Gtk::FileChooserNative* raw = chooser.get();
   _choosers.push_back(chooser);
   chooser->signal_response().connect([this, raw, done](int response) {
@@ -564,6 +555,23 @@ Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToOpen(std::stri
   co_return co_await done;
 }
 
+Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToOpen(std::string title,
+                                                                       std::string extension) {
+  if (auto answer = scriptedFileAnswer()) {
+    if (answer->empty()) co_return std::nullopt;
+    co_return std::filesystem::path(*answer);
+  }
+  auto chooser =
+      Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_OPEN, "Öffnen", kCancel);
+  if (!extension.empty()) {
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name("*." + extension);
+    filter->add_pattern("*." + extension);
+    chooser->add_filter(filter);
+  }
+  co_return co_await runChooser(chooser);
+}
+
 Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToSave(
     std::string proposedName, std::filesystem::path startFolder) {
   if (auto answer = scriptedFileAnswer()) {
@@ -574,26 +582,12 @@ Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToSave(
   }
   if (startFolder.empty() || !std::filesystem::is_directory(startFolder))
     startFolder = documentsFolder();
-  Completion<std::optional<std::filesystem::path>> done;
   auto chooser = Gtk::FileChooserNative::create("Datei speichern", Gtk::FILE_CHOOSER_ACTION_SAVE,
                                                 "Speichern", kCancel);
-  if (Gtk::Window* parent = toplevel()) chooser->set_transient_for(*parent);
-  chooser->set_modal(true);
   chooser->set_do_overwrite_confirmation(true);
   chooser->set_current_folder(startFolder.string());
   chooser->set_current_name(proposedName);
-  Gtk::FileChooserNative* raw = chooser.get();
-  _choosers.push_back(chooser);
-  chooser->signal_response().connect([this, raw, done](int response) {
-    std::optional<std::filesystem::path> chosen;
-    if (response == Gtk::RESPONSE_ACCEPT && !raw->get_filename().empty())
-      chosen = std::filesystem::path(raw->get_filename());
-    done.complete(std::move(chosen));
-    Glib::signal_idle().connect_once(
-        sigc::bind(sigc::mem_fun(*this, &AppWindow::forget), static_cast<const void*>(raw)));
-  });
-  chooser->show();
-  co_return co_await done;
+  co_return co_await runChooser(chooser);
 }
 
 void AppWindow::copyToClipboard(std::string text) { Gtk::Clipboard::get()->set_text(text); }

@@ -6,6 +6,7 @@
 // that waits for it.
 
 #include <gtkmm/box.h>
+#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/revealer.h>
@@ -76,6 +77,8 @@ class AppWindow : public Gtk::Overlay, public Window {
   void stopStartupMark();
 
   Gtk::Window* toplevel();
+  Task<std::optional<std::filesystem::path>> runChooser(
+      Glib::RefPtr<Gtk::FileChooserNative> chooser);
   // Keeps a dialog until its answer came; it is deleted on the next idle.
   template <class D>
   D* keepDialog(std::unique_ptr<D> dialog);
