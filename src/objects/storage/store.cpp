@@ -142,17 +142,24 @@ struct Store::Impl {
     return mode && std::string_view(mode) == "wal";
   }
 
-  // Encodes and seals one record of an encrypted store: its id goes to id,
-  // the sealed record is appended to out.
-  bool sealEntry(const StoreKey& key, const Value& value, const uint8_t* nonce, uint8_t* id,
-                 std::string& out) {
+  // The id of a record of an encrypted store: the HMAC of its encoded key.
+  // Leaves the encoded key in plain.
+  bool idOf(const StoreKey& key, uint8_t* id) {
     plain.clear();
     store_codec::appendValue(keyValue(key), plain);
     uint8_t mac[RecordSealer::idSize];
     if (!sealer->recordId(plain, mac)) return false;
     std::copy(mac, mac + RecordSealer::idSize, id);
+    return true;
+  }
+
+  // Seals key and value together under id into sealed.
+  bool sealEntry(const StoreKey& key, const Value& value, const uint8_t* nonce, const uint8_t* id) {
+    plain.clear();
+    store_codec::appendValue(keyValue(key), plain);
     store_codec::appendValue(value, plain);
-    return sealer->seal(plain, std::span<const uint8_t>(id, RecordSealer::idSize), nonce, out);
+    sealed.clear();
+    return sealer->seal(plain, std::span<const uint8_t>(id, RecordSealer::idSize), nonce, sealed);
   }
 
   // Runs the put statement for a sealed record; both buffers must outlive
@@ -170,8 +177,7 @@ struct Store::Impl {
     sqlite3_stmt* stmt = putStmt.get();
     if (sealer) {
       uint8_t id[RecordSealer::idSize];
-      sealed.clear();
-      return sealEntry(key, value, nonce, id, sealed) && writeSealed(id, asBytes(sealed));
+      return idOf(key, id) && sealEntry(key, value, nonce, id) && writeSealed(id, asBytes(sealed));
     } else {
       if (const auto* number = std::get_if<int64_t>(&key)) {
         sqlite3_bind_int64(stmt, 1, *number);
@@ -447,34 +453,22 @@ struct Store::Impl {
     return size > 0 ? static_cast<size_t>(size) : 0;
   }
 
-  // Seals batch under the numbers from first on, then writes the records in
-  // the order of their ids rather than of their numbers: the ids are
-  // scattered, and SQLite adds ascending keys to its B-tree at a fraction of
-  // the cost. The order of the rows within the transaction changes nothing
-  // else.
+  // Writes batch under the numbers from first on in the order of the
+  // records' ids rather than of their numbers: the ids are scattered, and
+  // SQLite adds ascending keys to its B-tree at a fraction of the cost. The
+  // order of the rows within the transaction changes nothing else.
   bool writeSealedBatch(int64_t first, const std::vector<Value>& batch, const Bytes& nonces) {
     std::vector<uint8_t> ids(batch.size() * RecordSealer::idSize);
-    std::vector<size_t> ends(batch.size());
-    std::string records;
     for (size_t i = 0; i < batch.size(); ++i) {
-      if (!sealEntry(StoreKey(first + static_cast<int64_t>(i)), batch[i],
-                     nonces.data() + i * RecordSealer::nonceSize,
-                     ids.data() + i * RecordSealer::idSize, records)) {
+      if (!idOf(StoreKey(first + static_cast<int64_t>(i)), ids.data() + i * RecordSealer::idSize)) {
         return false;
       }
-      ends[i] = records.size();
-      // The records of a batch are mostly alike in size: reserving for all
-      // of them after the first spares copying a growing buffer.
-      if (i == 0) {
-        const size_t expected = records.size() * batch.size();
-        records.reserve(expected + expected / 8);
-      }
     }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(records.data());
     for (size_t i : store_order::byId(ids, RecordSealer::idSize)) {
-      const size_t start = i == 0 ? 0 : ends[i - 1];
-      if (!writeSealed(ids.data() + i * RecordSealer::idSize,
-                       std::span<const uint8_t>(bytes + start, ends[i] - start))) {
+      const uint8_t* id = ids.data() + i * RecordSealer::idSize;
+      if (!sealEntry(StoreKey(first + static_cast<int64_t>(i)), batch[i],
+                     nonces.data() + i * RecordSealer::nonceSize, id) ||
+          !writeSealed(id, asBytes(sealed))) {
         return false;
       }
     }
