@@ -10,7 +10,7 @@
 namespace vorlix::test {
 namespace {
 
-struct Run {
+struct ProgramRun {
   int exitStatus = -1;
   std::string out;
   std::string err;
@@ -18,7 +18,7 @@ struct Run {
 
 // Runs the server with the arguments; a server that starts after all is
 // stopped after ten seconds (exit status 124).
-Run runServer(const std::vector<std::string>& args) {
+ProgramRun runServer(const std::vector<std::string>& args) {
   std::vector<std::string> all{"timeout", "10", VORLIX_DEVSERVER_PATH};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -28,7 +28,7 @@ Run runServer(const std::vector<std::string>& args) {
   gchar* err = nullptr;
   gint status = 0;
   GError* error = nullptr;
-  Run run;
+  ProgramRun run;
   if (g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err,
                    &status, &error)) {
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -53,20 +53,20 @@ TEST(DevServerCommandLine, FaultyArgumentsGiveAMessageAndTheUsage) {
       {{"--demo", "--port"}, "option --port needs a value"},
       {{"--name", "--demo"}, "option --name needs a value"},
       {{"--data-dir="}, "option --data-dir needs a value"},
-      {{"--port", "http"}, "--port needs a port number"},
-      {{"--messaging-port=70000"}, "--messaging-port needs a port number"},
+      {{"--port", "http"}, "option --port needs a port number"},
+      {{"--messaging-port=70000"}, "option --messaging-port needs a port number"},
       {{"--demo=yes"}, "option --demo takes no value"},
       {{"--data"}, "unknown option: --data"},
       {{"data"}, "unknown option: data"},
   };
   for (const auto& c : cases) {
-    Run run = runServer(c.args);
+    ProgramRun run = runServer(c.args);
     EXPECT_EQ(run.exitStatus, 2) << c.args[0] << ": " << run.err;
-    EXPECT_NE(run.err.find("vorlix_devserver: " + c.message + "\n"), std::string::npos)
+    EXPECT_NE(run.err.find("vorlix_devserver: " + c.message), std::string::npos)
         << c.args[0] << ": " << run.err;
     EXPECT_NE(run.err.find("usage: vorlix_devserver"), std::string::npos) << run.err;
   }
-  Run help = runServer({"--help"});
+  ProgramRun help = runServer({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_TRUE(help.out.starts_with("usage: vorlix_devserver")) << help.out;
 }

@@ -208,6 +208,7 @@ TEST_F(StrictReading, ALotRequestComesFromARandomUuid) {
 TEST_F(StrictReading, AdministrativeRecordsKeepTheirKinds) {
   VotingEvent definition;
   definition.name = "Prüfabend";
+  definition.estimatedTurnout = 12;
   definition.lotCodes = true;
   definition.clientData.shortDescription = "Kurz";
   const std::string eventText = peer.signedText(eventDefinition("verein", definition), admin);
