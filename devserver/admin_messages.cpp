@@ -36,6 +36,7 @@ void updateSortOrder(ServerContext& ctx, EventRow& event, const Map& clientData)
   std::set<std::string> seen;
   List ids;
   for (const Value& item : *order) {
+    if (!item.isString()) throw Refusal(400, "voting-sort-order enthält keine Texte");
     auto id = idText(item);
     if (!id || !known.contains(*id))
       throw Refusal(400, "voting-sort-order nennt eine unbekannte Abstimmung");
@@ -157,6 +158,8 @@ Answer keyList(ServerContext& ctx, const Request& request) {
   if (ids && ids->size() > kMaxKeyListIds) throw Refusal(413, "Zu viele Teilnehmer");
   List keys;
   for (const Value& item : ids ? *ids : List{}) {
+    // An empty id arrives as null and is skipped like an unknown one.
+    if (!item.isString() && !item.isNull()) throw Refusal(400, "Participants enthält keine Texte");
     auto id = idText(item);
     if (!id) continue;
     auto participant = ctx.db.participant(*id);

@@ -79,15 +79,10 @@ std::optional<std::string> readCodeRules(const Value& blockValue, const CodeRule
   else if (!blockValue.isNull())
     return "kein Block";
   CodeRules rules;
-  // A character list made of digits arrives as a number; its text form counts.
-  const Value& chars = block.get("char_list");
-  if (chars.isNull()) {
-    rules.charList = defaults.charList;
-  } else if (chars.isString() || chars.isInt()) {
-    rules.charList = chars.toText();
-  } else {
-    return "char_list";
-  }
+  // A character list made of digits is still a text (the writer quotes it).
+  auto charList = readText(block, "char_list", defaults.charList);
+  if (!charList) return "char_list muss ein Text sein";
+  rules.charList = *charList;
   auto finalLength = readInt(block, "final_length", defaults.finalLength);
   auto crcLength = readInt(block, "crc_length", defaults.crcLength);
   auto groupLength = readInt(block, "group_length", defaults.groupLength);

@@ -65,7 +65,10 @@ List checkBallot(const VotingRow& voting, const Value& votes) {
   List normalized;
   for (const Value& entry : *entries) {
     const Map* map = entry.map();
-    auto id = map ? idText(map->get("id")) : std::nullopt;
+    if (!map) throw Refusal(400, "Stimme ungültig");
+    // Option ids are texts, also when they look like numbers.
+    if (!map->get("id").isString()) throw Refusal(400, "id einer Stimme muss ein Text sein");
+    auto id = idText(map->get("id"));
     if (!id || !known.contains(*id)) throw Refusal(400, "Unbekannte Option");
     if (!seen.insert(*id).second) throw Refusal(400, "Option mehrfach bewertet");
     const Value& vote = map->get("vote");

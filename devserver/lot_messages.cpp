@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <cctype>
 #include <set>
 
 #include "code_rules.h"
@@ -17,9 +18,26 @@ constexpr int64_t kMaxCodesPerRequest = 10'000;
 
 Answer rejection(const char* reason) { return ok(Map{{"Rejection-Reason", reason}}); }
 
+// The 36-character form of a version-4 UUID, in either case.
+bool isUuidV4(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  // Version nibble 4 and the variant bits 10 of RFC 4122.
+  const char variant = static_cast<char>(std::tolower(static_cast<unsigned char>(text[19])));
+  return text[14] == '4' && (variant == '8' || variant == '9' || variant == 'a' || variant == 'b');
+}
+
 }  // namespace
 
 Answer lotRequest(ServerContext& ctx, const Request& request) {
+  // A code is redeemed by a throwaway account whose user id is a random
+  // UUID; any other sender is not the client's redemption.
+  if (!request.from || !isUuidV4(*request.from)) {
+    throw Refusal(400, "From muss eine UUID der Version 4 sein");
+  }
   EventRow event = requireEvent(ctx, request);
   if (!event.lotCodes) throw Refusal(409, "Veranstaltung vergibt keine Teilnahmecodes");
   std::string code = trim(decryptField(ctx, request, "Lot-Code~"));

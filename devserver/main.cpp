@@ -2,6 +2,9 @@
 //
 //   vorlix_devserver [--data-dir=DIR] [--port=N] [--messaging-port=N] [--demo]
 //                    [--name=TEXT] [--community=TEXT] [--app-revision=TEXT] [--verbose]
+//                    [--help]
+//
+// Every option with a value also takes it as the next argument.
 //
 // Serves over HTTPS on 127.0.0.1 (ports 0 or missing: free ones): the voting
 // server endpoint, the directory service, the key manager and the update
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "database.h"
 #include "demo_seed.h"
 #include "directory_service.h"
@@ -40,57 +44,6 @@ using namespace vorlix::devserver;
 namespace {
 
 constexpr const char* kTag = "DevServer";
-
-struct Options {
-  std::optional<fs::path> dataDir;
-  int port = 0;
-  int messagingPort = 0;
-  bool demo = false;
-  bool verbose = false;
-  std::string name = "Vorlix Demo-Server";
-  std::string community = "Lokaler Server für Demos und Tests";
-  std::string appRevision = VORLIX_VERSION;
-};
-
-bool parsePort(const std::string& text, int& port) {
-  try {
-    size_t used = 0;
-    int value = std::stoi(text, &used);
-    if (used != text.size() || value < 0 || value > 65535) return false;
-    port = value;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-std::optional<Options> parseArgs(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](std::string_view flag) { return arg.substr(flag.size()); };
-    if (arg.starts_with("--data-dir=")) {
-      options.dataDir = value("--data-dir=");
-    } else if (arg.starts_with("--port=")) {
-      if (!parsePort(value("--port="), options.port)) return std::nullopt;
-    } else if (arg.starts_with("--messaging-port=")) {
-      if (!parsePort(value("--messaging-port="), options.messagingPort)) return std::nullopt;
-    } else if (arg == "--demo") {
-      options.demo = true;
-    } else if (arg == "--verbose") {
-      options.verbose = true;
-    } else if (arg.starts_with("--name=")) {
-      options.name = value("--name=");
-    } else if (arg.starts_with("--community=")) {
-      options.community = value("--community=");
-    } else if (arg.starts_with("--app-revision=")) {
-      options.appRevision = value("--app-revision=");
-    } else {
-      return std::nullopt;
-    }
-  }
-  return options;
-}
 
 gboolean onStopSignal(gpointer loop) {
   g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -218,16 +171,20 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   umask(077);
   std::signal(SIGPIPE, SIG_IGN);
-  auto options = parseArgs(argc, argv);
-  if (!options) {
-    std::cerr << "usage: vorlix_devserver [--data-dir=DIR] [--port=N] [--messaging-port=N] "
-                 "[--demo] [--name=TEXT] [--community=TEXT] [--app-revision=TEXT] [--verbose]\n";
+  ParsedArgs parsed = parseArgs(argc, argv);
+  if (!parsed.options) {
+    std::cerr << "vorlix_devserver: " << parsed.error << "\n" << kUsage << "\n";
     return 2;
   }
-  Log::setDebugEnabled(options->verbose);
+  const Options& options = *parsed.options;
+  if (options.help) {
+    std::cout << kUsage << "\n";
+    return 0;
+  }
+  Log::setDebugEnabled(options.verbose);
   Log::setSink([](const std::string& line) { std::cerr << line << "\n"; });
   try {
-    return run(*options);
+    return run(options);
   } catch (const std::exception& error) {
     std::cerr << "vorlix_devserver: " << error.what() << "\n";
     return 1;

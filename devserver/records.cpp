@@ -49,10 +49,10 @@ std::optional<std::string> parseDateTime(const std::string& text) {
   return std::string(out);
 }
 
-// A client-data value: a YAML text whose content is a map (or nothing).
+// A client-data value: a YAML text whose content is a map (or nothing). The
+// map itself travels only in the voting-order update, never here.
 std::string readClientData(const Value& value, const char* what) {
   if (value.isNull()) return {};
-  if (const Map* map = value.map()) return YamlConverter().toYaml(*map);
   if (!value.isString() || value.asString().size() > kMaxClientData) {
     throw Refusal(400, std::string(what) + " ungültig");
   }
@@ -238,6 +238,7 @@ void readVotingData(const Value& dataValue, VotingRow& voting) {
   for (const Value& item : *options) {
     const Map* option = item.map();
     if (!option) throw Refusal(400, "Option ungültig");
+    if (!option->get("id").isString()) throw Refusal(400, "id einer Option muss ein Text sein");
     auto id = idText(option->get("id"));
     if (!id || !ids.insert(*id).second) throw Refusal(400, "Option ohne eindeutige id");
     std::string optionName = requireText(*option, "name", "Option ohne Namen", 2 * kMaxTextLength);

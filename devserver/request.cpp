@@ -11,18 +11,16 @@ std::string trim(std::string_view text) {
 }
 
 std::optional<std::string> idText(const Value& value) {
-  if (value.isString()) {
-    std::string text = trim(value.asString());
-    if (!text.empty()) return text;
-  } else if (value.isInt()) {
-    return std::to_string(value.asInt());
-  }
-  return std::nullopt;
+  if (!value.isString()) return std::nullopt;
+  std::string text = trim(value.asString());
+  if (text.empty()) return std::nullopt;
+  return text;
 }
 
 std::string requireId(const Request& request, std::string_view key) {
-  auto id = idText(request.fields.get(key));
-  if (!id) throw Refusal(400, std::string(key) + " fehlt");
+  const Value& value = request.fields.get(key);
+  auto id = idText(value);
+  if (!id) throw Refusal(400, std::string(key) + (value.isNull() ? " fehlt" : " ungültig"));
   return *id;
 }
 
@@ -36,7 +34,9 @@ std::optional<std::string> optionalId(const Request& request, std::string_view k
 
 bool flag(const Request& request, std::string_view key) {
   const Value& value = request.fields.get(key);
-  return (value.isBool() && value.asBool()) || (value.isInt() && value.asInt() == 1);
+  if (value.isNull()) return false;
+  if (!value.isBool()) throw Refusal(400, std::string(key) + " muss true oder false sein");
+  return value.asBool();
 }
 
 const ParticipantRow& sender(const Request& request) {

@@ -55,13 +55,14 @@ class Refusal : public std::exception {
   std::string _reason;
 };
 
-// An identifier field: a non-empty text (trimmed) or an integer in text form;
-// refuses with 400 otherwise.
+// An identifier field: a non-empty text (trimmed); refuses with 400
+// otherwise. Identifiers are texts on the wire even when they look like
+// numbers (the client's writer quotes them), so an integer is refused.
 std::string requireId(const Request& request, std::string_view key);
 std::optional<std::string> optionalId(const Request& request, std::string_view key);
-// A boolean field; missing counts as false, true also as the integer 1.
+// A boolean field, which must be a YAML boolean; missing counts as false.
 bool flag(const Request& request, std::string_view key);
-// An identifier in a map or list item (same rules as requireId).
+// An identifier in a map or list item: a non-empty text (trimmed), else none.
 std::optional<std::string> idText(const Value& value);
 
 std::string trim(std::string_view text);

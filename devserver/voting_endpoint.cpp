@@ -1,6 +1,10 @@
 #include "voting_endpoint.h"
 
+#include <cctype>
+#include <optional>
+
 #include "handlers.h"
+#include "header_fields.h"
 #include "utils/crypt/crypto_error.h"
 #include "utils/log.h"
 #include "utils/yaml_converter.h"
@@ -45,6 +49,23 @@ constexpr Route kRoutes[] = {
     {"envelope", Access::registered, envelope},
 };
 
+// The signature text of a signature line written exactly as the client
+// writes it: "Signature: '" + Base64 + "'". Other spellings that YAML would
+// read the same (double quotes, no quotes, more spaces) are not the framing.
+std::optional<std::string> signatureOfLine(std::string_view line) {
+  constexpr std::string_view kStart = "Signature: '";
+  if (!line.starts_with(kStart) || !line.ends_with('\'') || line.size() <= kStart.size() + 1) {
+    return std::nullopt;
+  }
+  std::string_view base64 = line.substr(kStart.size(), line.size() - kStart.size() - 1);
+  for (char c : base64) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=') {
+      return std::nullopt;
+    }
+  }
+  return std::string(base64);
+}
+
 const Route* findRoute(std::string_view type) {
   for (const auto& route : kRoutes) {
     if (route.type == type) return &route;
@@ -58,15 +79,24 @@ Request readRequest(std::string_view text) {
   YamlConverter yaml;
   Request request;
   request.isSigned = text.starts_with("Signature");
-  request.fields = yaml.toMap(text);
+  std::string_view message = text;
+  std::string signature;
+  if (request.isSigned) {
+    auto lineEnd = text.find('\n');
+    if (lineEnd == std::string_view::npos) throw Refusal(400, "Nachricht fehlt");
+    auto line = signatureOfLine(text.substr(0, lineEnd));
+    if (!line) throw Refusal(400, "Signaturzeile ungültig");
+    signature = *line;
+    message = text.substr(lineEnd + 1);
+  }
+  // Only the signed text is read: nothing outside the signature adds fields.
+  request.fields = yaml.toMap(message);
   if (request.fields.empty()) throw Refusal(400, "Nachricht nicht lesbar");
+  if (request.fields.contains("Signature")) {
+    throw Refusal(400, "Signature nur als erste Zeile erlaubt");
+  }
 
   if (request.isSigned) {
-    const Value& signature = request.fields.get("Signature");
-    auto lineEnd = text.find('\n');
-    if (!signature.isString() || lineEnd == std::string_view::npos) {
-      throw Refusal(401, "Signatur ungültig");
-    }
     const Value& publicKey = request.fields.get("Public-Key");
     if (!publicKey.isString()) throw Refusal(401, "Public-Key fehlt");
     request.publicKey = trim(publicKey.asString());
@@ -78,14 +108,16 @@ Request readRequest(std::string_view text) {
     request.senderX = *keys.x;
     bool valid = false;
     try {
-      valid = MyEcCrypt::verifySignature(text.substr(lineEnd + 1), trim(signature.asString()),
-                                         request.senderEd);
+      valid = MyEcCrypt::verifySignature(message, signature, request.senderEd);
     } catch (const CryptoError&) {
       valid = false;
     }
     if (!valid) throw Refusal(401, "Signatur ungültig");
-    request.fields.erase("Signature");
+  } else if (request.fields.contains("Public-Key")) {
+    // Unsigned requests name at most the account; keys come with a signature.
+    throw Refusal(400, "Public-Key nur in signierten Nachrichten");
   }
+  checkHeaderFields(request.fields);
   const Value& type = request.fields.get("Message-Type");
   if (!type.isString() || type.asString().empty()) throw Refusal(400, "Message-Type fehlt");
   request.type = type.asString();

@@ -16,9 +16,11 @@ namespace vorlix::devserver {
 
 inline constexpr size_t kMaxRequestBytes = 8 * 1024 * 1024;
 
-// Reads a message text; a text whose first line begins with "Signature" must
-// carry a valid signature over everything after that line by the Ed25519
-// key of its "Public-Key". Refuses with 400 or 401.
+// Reads a message text. A text that begins with "Signature" is signed: its
+// first line must be "Signature: '<Base64>'" exactly, and the signature must
+// be valid over everything after that line for the Ed25519 key of its
+// "Public-Key". An unsigned text carries no "Public-Key"; in both, header
+// fields must have their kinds (header_fields.h). Refuses with 400 or 401.
 Request readRequest(std::string_view text);
 
 class VotingEndpoint {

@@ -271,7 +271,7 @@ TEST_F(Admin, GeneratedCodesFollowTheEventRulesAndCanBeRedeemed) {
   // Other rules: ten characters of digits, two check digits, blocks of five.
   Map rulesEvent = eventDefinition("verein", newEvent("Zahlencodes"));
   Map data = rulesEvent.get("Event-Data").asMap();
-  data.set("lot_code_rules", Map{{"char_list", 123456789},
+  data.set("lot_code_rules", Map{{"char_list", "123456789"},
                                  {"final_length", 10},
                                  {"crc_length", 2},
                                  {"group_length", 5},
