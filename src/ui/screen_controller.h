@@ -4,12 +4,12 @@
 // user events to it. A controller reaches the window only through the
 // Window interface, so every flow runs in tests against a scripted window.
 //
-// Adding a screen:
+// Adding a screen (docs/adding_a_screen.md):
 //   class FooController : public Screen<FooController> { ... };   // core
 //   static std::shared_ptr<FooController> create(...);            // its state
 //   const bool registered = registerScreen<FooPage, FooController>();  // page file
 // Other screens open it by naming the class:
-//   co_await window()->open(FooController::create());
+//   co_await openAbove(FooController::create());
 // While it is shown, FooController::to() finds it; once it is closed, the
 // registry lets it go and what was typed into it is wiped.
 

@@ -7,7 +7,7 @@
 // goes on as if the screen had been left at once.
 //
 // A screen that exists is opened by naming its controller class instead
-// (window()->open(InfoPageController::create())); once a route's screen is
+// (openAbove(InfoPageController::create())); once a route's screen is
 // built, its callers do that and the route goes.
 
 #include <functional>
