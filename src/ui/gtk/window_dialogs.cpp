@@ -25,20 +25,22 @@ constexpr const char* kCancel = "Abbrechen";
 
 class TextDialog : public Gtk::Dialog {
  public:
-  explicit TextDialog(const TextInputDialog& spec) : Gtk::Dialog(spec.title, true) {
+  explicit TextDialog(const TextInputDialog& request) : Gtk::Dialog(request.title, true) {
     auto* area = get_content_area();
     area->set_spacing(12);
     area->set_border_width(12);
-    _message.set_text(spec.message);
+    _message.set_text(request.message);
     _message.set_line_wrap(true);
     _message.set_xalign(0);
-    _entry.set_text(spec.initialText);
+    _entry.set_text(request.initialText);
     _entry.set_activates_default(true);
     _entry.set_width_chars(40);
-    if (!spec.message.empty()) area->pack_start(_message, Gtk::PACK_SHRINK);
+    if (!request.message.empty()) area->pack_start(_message, Gtk::PACK_SHRINK);
     area->pack_start(_entry, Gtk::PACK_SHRINK);
-    add_button(spec.cancelLabel, Gtk::RESPONSE_CANCEL);
-    add_button(spec.okLabel, Gtk::RESPONSE_OK)->get_style_context()->add_class("suggested-action");
+    add_button(request.cancelLabel, Gtk::RESPONSE_CANCEL);
+    add_button(request.okLabel, Gtk::RESPONSE_OK)
+        ->get_style_context()
+        ->add_class("suggested-action");
     set_default_response(Gtk::RESPONSE_OK);
     show_all_children();
   }
@@ -188,16 +190,17 @@ Task<void> WindowDialogs::showOk(std::string title, std::string message) {
   co_await done;
 }
 
-Task<bool> WindowDialogs::showOkCancel(OkCancelDialog spec) {
+Task<bool> WindowDialogs::showOkCancel(OkCancelDialog request) {
   Completion<bool> done;
   auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(
-      spec.title, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true));
-  if (!spec.message.empty()) dialog->set_secondary_text(spec.message);
-  dialog->add_button(spec.cancelLabel, Gtk::RESPONSE_CANCEL);
-  Gtk::Button* ok = dialog->add_button(spec.okLabel, Gtk::RESPONSE_OK);
-  ok->get_style_context()->add_class(spec.destructive ? "destructive-action" : "suggested-action");
+      request.title, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true));
+  if (!request.message.empty()) dialog->set_secondary_text(request.message);
+  dialog->add_button(request.cancelLabel, Gtk::RESPONSE_CANCEL);
+  Gtk::Button* ok = dialog->add_button(request.okLabel, Gtk::RESPONSE_OK);
+  ok->get_style_context()->add_class(request.destructive ? "destructive-action"
+                                                         : "suggested-action");
   // A destructive answer is never the one that Enter gives.
-  dialog->set_default_response(spec.destructive ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK);
+  dialog->set_default_response(request.destructive ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK);
   dialog->signal_response().connect([this, dialog, done](int response) {
     done.complete(response == Gtk::RESPONSE_OK);
     dropDialog(dialog);
@@ -206,9 +209,9 @@ Task<bool> WindowDialogs::showOkCancel(OkCancelDialog spec) {
   co_return co_await done;
 }
 
-Task<std::optional<std::string>> WindowDialogs::showTextInput(TextInputDialog spec) {
+Task<std::optional<std::string>> WindowDialogs::showTextInput(TextInputDialog request) {
   Completion<std::optional<std::string>> done;
-  auto* dialog = keepDialog(std::make_unique<TextDialog>(spec));
+  auto* dialog = keepDialog(std::make_unique<TextDialog>(request));
   dialog->signal_response().connect([this, dialog, done](int response) {
     done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->text()) : std::nullopt);
     dropDialog(dialog);
