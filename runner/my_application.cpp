@@ -4,7 +4,7 @@
 #include <gdk/gdkx.h>
 #endif
 
-#include "embed/vorlix_embed.h"
+#include "embed/gtk/vorlix_embed.h"
 #include "plugin_registrant.h"
 
 struct _MyApplication {

@@ -32,7 +32,6 @@ using namespace std::chrono_literals;
 class TestController : public ScreenController {
  public:
   explicit TestController(std::string name) : name(std::move(name)) {}
-  [[nodiscard]] std::string_view route() const override { return "window-test"; }
   void onFirstFrame() override { ++firstFrames; }
   bool onWillPop() override { return mayLeave; }
 
@@ -59,8 +58,7 @@ class TestPage : public Page {
   std::weak_ptr<TestController> _watched;
 };
 
-[[maybe_unused]] const bool registered =
-    PageRegistry::addPage<TestPage, TestController>("window-test");
+[[maybe_unused]] const bool registered = registerScreen<TestPage, TestController>();
 
 void pump(std::chrono::milliseconds atMost = 200ms) {
   const auto end = std::chrono::steady_clock::now() + atMost;

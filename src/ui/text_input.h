@@ -2,6 +2,8 @@
 // The model behind a text field: its text and selection. Controllers own
 // these; pages copy them into their entries and report every change back.
 
+#include <openssl/crypto.h>
+
 #include <string>
 
 namespace vorlix {
@@ -14,6 +16,12 @@ struct TextInput {
   void clear() {
     text.clear();
     selectionStart = selectionEnd = 0;
+  }
+  // Overwrites the characters where they are kept, then clears: for what the
+  // person typed once the screen no longer needs it.
+  void wipe() {
+    OPENSSL_cleanse(text.data(), text.size());
+    clear();
   }
   void setText(std::string value) {
     text = std::move(value);

@@ -56,7 +56,9 @@ class Window {
   // (empty when the person went back).
   virtual Task<std::any> open(std::shared_ptr<ScreenController> screen) = 0;
   // Shows a new screen in place of the given one, which leaves the history
-  // without a result; completes when the new screen closes.
+  // without a result; completes when the new screen closes. `current` is
+  // used only before the call returns (implementations are no coroutines
+  // over it).
   virtual Task<std::any> replace(ScreenController& current,
                                  std::shared_ptr<ScreenController> screen) = 0;
   // Closes the screen with a result for whoever opened it.

@@ -8,9 +8,7 @@
 namespace vorlix {
 namespace {
 
-[[maybe_unused]] const bool registered =
-    PageRegistry::addPage<MarkdownViewPage, MarkdownViewController>(
-        std::string(MarkdownViewController::kRoute));
+[[maybe_unused]] const bool registered = registerScreen<MarkdownViewPage, MarkdownViewController>();
 
 }  // namespace
 

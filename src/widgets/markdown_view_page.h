@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "ui/gtk/page.h"
+#include "ui/markdown_view_controller.h"
 #include "widgets/markdown_html_view.h"
-#include "widgets/markdown_view_controller.h"
 #include "widgets/my_app_bar.h"
 
 namespace vorlix {

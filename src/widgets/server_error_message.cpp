@@ -5,8 +5,8 @@
 #include <gtkmm/menu.h>
 #include <pangomm/attrlist.h>
 
+#include "ui/server_error_text.h"
 #include "widgets/popup_menu_filter.h"
-#include "widgets/server_error_text.h"
 
 namespace vorlix {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "support/vectors.h"
-#include "ui/home/screen_links.h"
+#include "ui/screen_routes.h"
 #include "utils/date_time.h"
 #include "utils/log.h"
 
@@ -34,7 +34,9 @@ void FlowTest::TearDown() {
   // Let finished screens resume their openers before the stores go.
   pump(0);
   setDateTimeNowForTesting({});
-  ScreenLinks::clear();
+  for (ScreenRoute route : {ScreenRoute::votingServer, ScreenRoute::serverUserManager,
+                            ScreenRoute::eventList, ScreenRoute::adminEventList})
+    ScreenRoutes::setForTesting(route, nullptr);
   index.reset();
   mc.reset();
   ControllerRegistry::clear();

@@ -2,10 +2,14 @@
 // list, locking, deleting, the administrator switch and reconnecting.
 
 #include <functional>
+#include <typeindex>
 
 #include "async/completion.h"
 #include "flow_fixture.h"
-#include "ui/home/screen_links.h"
+#include "ui/app_update/app_update_controller.h"
+#include "ui/info/info_page_controller.h"
+#include "ui/messaging/messaging_test_controller.h"
+#include "ui/screen_routes.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "utils/date_time.h"
 
@@ -231,6 +235,33 @@ TEST_F(FlowTest, MenuEntriesAndTheModeratorSwitch) {
   EXPECT_TRUE(index->menuItems()[5].badge);
 }
 
+TEST_F(FlowTest, MenuOpensTheBuiltScreensAndClosingDropsThem) {
+  openWallet(makeUnlockedWallet("Anna", "pw"));
+  const struct {
+    IndexMenuItem item;
+    std::type_index screen;
+    std::function<bool()> registered;
+  } cases[] = {
+      {IndexMenuItem::info, typeid(InfoPageController),
+       [] { return InfoPageController::to() != nullptr; }},
+      {IndexMenuItem::appUpdate, typeid(AppUpdateController),
+       [] { return AppUpdateController::to() != nullptr; }},
+      {IndexMenuItem::mqttTest, typeid(MessagingTestController),
+       [] { return MessagingTestController::to() != nullptr; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.name());
+    Task<void> flow = index->handleMenuClick(c.item);
+    ASSERT_EQ(window.stack().size(), 2u);
+    EXPECT_EQ(std::type_index(typeid(*window.top())), c.screen);
+    EXPECT_TRUE(c.registered());
+    window.goBack();
+    runSync(std::move(flow));
+    EXPECT_EQ(window.top(), index);
+    EXPECT_FALSE(c.registered());
+  }
+}
+
 TEST_F(FlowTest, StartUpRunsOnceAndDoesNotWaitForTheUpdateCheck) {
   auto fresh = IndexController::create();
   Completion<bool> updateAnswer;
@@ -319,7 +350,8 @@ TEST_F(FlowTest, UnlockingReconnectsTheLastServer) {
     mc->forgetKey();
     int requests = 0;
     if (c.withHook) {
-      index->getServerInfo = [&](VotingServer&, const Account&) -> Task<ServerResponse> {
+      index->getServerInfo = [&](std::shared_ptr<VotingServer>,
+                                 std::shared_ptr<const Account>) -> Task<ServerResponse> {
         ++requests;
         ServerResponse answer;
         if (c.answerOk) {
@@ -360,17 +392,15 @@ TEST_F(FlowTest, ReturnFromTheServerScreenChecksTheRegistration) {
   EXPECT_FALSE(wallet->account->pubKeysOnServerValid.has_value());
 
   // A stand-in server screen that connects and closes.
-  class ConnectingScreen : public ScreenController {
-   public:
-    [[nodiscard]] std::string_view route() const override { return ScreenLinks::votingServer; }
-  };
-  ScreenLinks::set(ScreenLinks::votingServer, [] { return std::make_shared<ConnectingScreen>(); });
+  class ConnectingScreen : public ScreenController {};
+  ScreenRoutes::setForTesting(ScreenRoute::votingServer,
+                              [] { return std::make_shared<ConnectingScreen>(); });
   window.onOpen = [this](std::shared_ptr<ScreenController> screen) {
     mc->server = makeServer(kDeadUrl, "Demo");
     window.close(*screen, {});
   };
   runSync(index->goToServerPage());
-  EXPECT_EQ(window.openedRoutes.back(), ScreenLinks::votingServer);
+  EXPECT_EQ(window.openedScreens.back(), typeid(ConnectingScreen));
   EXPECT_EQ(wallet->account->pubKeysOnServerValid, false);
   EXPECT_EQ(cardKinds(), (std::vector<IndexCardKind>{K::connected, K::reRegistration, K::events}));
 }

@@ -2,6 +2,7 @@
 // wallet, driven from the home screen.
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "flow_fixture.h"
@@ -182,7 +183,7 @@ TEST_F(FlowTest, ExportNamesTheFileAndWritesTheStoredText) {
   const std::string expectedName = "Vorlix-J--Doe-x.y-240305-1407.txt";
 
   // Cancelled: nothing written, nothing confirmed.
-  EXPECT_FALSE(runSync(ExportWallet::download(window)));
+  EXPECT_FALSE(runSync(ExportWallet::download(&window)));
   EXPECT_TRUE(window.messages.empty());
 
   const auto target = home / "export.txt";
@@ -241,6 +242,62 @@ TEST_F(FlowTest, LeavingTheUnlockScreenOfAnImportImportsNothing) {
   EXPECT_EQ(cardKinds(),
             (std::vector<IndexCardKind>{IndexCardKind::welcome, IndexCardKind::createWallet,
                                         IndexCardKind::importWallet}));
+}
+
+TEST_F(FlowTest, ClosedScreensAreDroppedAndWipeWhatWasTyped) {
+  openWallet(makeUnlockedWallet("Anna", "geheim"));
+  mc->forgetKey();
+  auto stored = mc->walletsInBox().at(0);
+
+  const struct {
+    const char* name;
+    std::function<Task<void>(FlowTest&)> open;
+    // Types into the screen (and acts); answers the inputs typed into.
+    std::function<std::vector<TextInput*>(ScreenController&)> type;
+    std::function<bool()> registered;
+  } cases[] = {
+      {"unlock, wrong password, back",
+       [stored](FlowTest& t) { return t.index->onWalletChoose(stored); },
+       [](ScreenController& screen) {
+         auto& unlock = dynamic_cast<DecryptWalletController&>(screen);
+         unlock.pwdController.setText("falsch-123");
+         unlock.onClickDecryptWallet();
+         EXPECT_EQ(unlock.errorText, "Passwort falsch");
+         return std::vector<TextInput*>{&unlock.pwdController};
+       },
+       [] { return DecryptWalletController::to() != nullptr; }},
+      {"create, typed, back", [](FlowTest& t) { return t.index->goToCreateWallet(); },
+       [](ScreenController& screen) {
+         auto& create = dynamic_cast<CreateWalletController&>(screen);
+         create.nameController.setText("Bert");
+         create.pwdController.setText("geheim-1");
+         create.pwdRepeatController.setText("geheim-2");
+         return std::vector<TextInput*>{&create.nameController, &create.pwdController,
+                                        &create.pwdRepeatController};
+       },
+       [] { return CreateWalletController::to() != nullptr; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Task<void> flow = c.open(*this);
+    std::shared_ptr<ScreenController> screen = window.top();
+    ASSERT_NE(screen, index);
+    std::vector<std::pair<const char*, size_t>> typed;
+    for (TextInput* input : c.type(*screen))
+      typed.emplace_back(input->text.data(), input->text.size());
+    EXPECT_TRUE(c.registered());
+
+    window.goBack();
+    runSync(std::move(flow));
+    EXPECT_EQ(window.top(), index);
+    EXPECT_FALSE(c.registered());
+    // The characters are overwritten where they were, not merely cut off.
+    for (const auto& [data, size] : typed)
+      EXPECT_EQ(std::string(data, size), std::string(size, '\0'));
+    std::weak_ptr<ScreenController> dropped = screen;
+    screen.reset();
+    EXPECT_TRUE(dropped.expired());
+  }
 }
 
 }  // namespace

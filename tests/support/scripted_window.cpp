@@ -20,7 +20,7 @@ void ScriptedWindow::push(std::shared_ptr<ScreenController> screen, Completion<s
   screen->attach(this);
   _stack.push_back(screen);
   _pending.emplace(screen.get(), done);
-  openedRoutes.emplace_back(screen->route());
+  openedScreens.emplace_back(typeid(*screen));
   screen->onFirstFrame();
   if (onOpen) onOpen(screen);
 }
@@ -41,6 +41,7 @@ Task<std::any> ScriptedWindow::open(std::shared_ptr<ScreenController> screen) {
   co_return co_await done;
 }
 
+// Not a coroutine: `current` is used only before the new screen is shown.
 Task<std::any> ScriptedWindow::replace(ScreenController& current,
                                        std::shared_ptr<ScreenController> screen) {
   auto it = std::find_if(_stack.begin(), _stack.end(),
@@ -58,7 +59,7 @@ Task<std::any> ScriptedWindow::replace(ScreenController& current,
   // Like the real window: whoever opened the replaced screen learns that it
   // is gone, without a result.
   if (openerWaits) openerWaits->complete(std::any());
-  co_return co_await shown;
+  return shown;
 }
 
 void ScriptedWindow::close(ScreenController& screen, std::any result) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <typeindex>
 #include <vector>
 
 #include "async/completion.h"
@@ -41,8 +42,9 @@ class ScriptedWindow : public Window {
   [[nodiscard]] std::shared_ptr<ScreenController> top() const {
     return _stack.empty() ? nullptr : _stack.back();
   }
-  // Every route opened so far, in order.
-  std::vector<std::string> openedRoutes;
+  // The controller class of every screen opened so far, in order. Only the
+  // class: the window keeps no screen that was closed.
+  std::vector<std::type_index> openedScreens;
 
   // Shows the first screen (the home screen) without waiting for it.
   void showRoot(std::shared_ptr<ScreenController> screen);

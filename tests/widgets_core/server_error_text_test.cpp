@@ -1,4 +1,4 @@
-#include "widgets/server_error_text.h"
+#include "ui/server_error_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The runner's view of the application library.
 
-#include "embed/vorlix_embed.h"
+#include "embed/gtk/vorlix_embed.h"
 
 #include <string>
 #include <vector>
 
 #include "embed/assets.h"
 #include "embed/plugin_registry.h"
-#include "main/app_entry.h"
+#include "main/gtk/app_entry.h"
 
 struct _VorlixProject {
   std::string assetsPath;

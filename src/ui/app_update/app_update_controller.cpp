@@ -16,16 +16,14 @@ constexpr const char* kTag = "AppUpdateController";
 }  // namespace
 
 std::shared_ptr<AppUpdateController> AppUpdateController::create() {
-  auto controller = std::make_shared<AppUpdateController>();
-  registerController<AppUpdateController>(controller);
-  return controller;
+  return std::make_shared<AppUpdateController>();
 }
 
 void AppUpdateController::onFirstFrame() {
   packageInfo = PackageInfo::fromPlatform();
   pathTest();
   updateMe();
-  spawn(getAppRev());
+  run(getAppRev());
 }
 
 std::vector<AppUpdateController::TextPart> AppUpdateController::splitLinks(
@@ -69,8 +67,6 @@ std::string AppUpdateController::appUrl() const {
 }
 
 Task<void> AppUpdateController::getAppRev() {
-  // Keeps the controller while the fetch runs; the page may be gone by then.
-  auto self = std::static_pointer_cast<AppUpdateController>(shared_from_this());
   co_await _requestUpdateData();
   updateMe();
 }

@@ -14,10 +14,8 @@
 
 namespace vorlix {
 
-class AppUpdateController : public ScreenController,
-                            public RegisteredController<AppUpdateController> {
+class AppUpdateController : public Screen<AppUpdateController> {
  public:
-  static constexpr std::string_view kRoute = "app_update";
   static constexpr const char* kTitle = "App Info";
 
   std::optional<AppUpdate> appUpdate;  // the last index read
@@ -25,10 +23,7 @@ class AppUpdateController : public ScreenController,
   std::string appSupportPath;
   std::string appDirectory;
 
-  // A fresh controller, registered for AppUpdateController::to().
   static std::shared_ptr<AppUpdateController> create();
-
-  [[nodiscard]] std::string_view route() const override { return kRoute; }
   // Reads the package data and the directories, redraws, then fetches the
   // index.
   void onFirstFrame() override;

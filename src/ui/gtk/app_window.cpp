@@ -3,21 +3,13 @@
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
-#include <gtkmm/calendar.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/cssprovider.h>
-#include <gtkmm/dialog.h>
-#include <gtkmm/entry.h>
-#include <gtkmm/filechoosernative.h>
-#include <gtkmm/filefilter.h>
-#include <gtkmm/messagedialog.h>
-#include <gtkmm/spinbutton.h>
 #include <gtkmm/stylecontext.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "embed/plugin_registry.h"
 #include "ui/gtk/page_registry.h"
@@ -27,7 +19,6 @@ namespace vorlix {
 namespace {
 
 constexpr const char* kTag = "AppWindow";
-constexpr const char* kCancel = "Abbrechen";
 
 // Shown for a screen whose page is not registered.
 class MissingPage : public Page {
@@ -49,126 +40,6 @@ class MissingPage : public Page {
   Gtk::Label _text;
   Gtk::Button _back;
 };
-
-class TextDialog : public Gtk::Dialog {
- public:
-  explicit TextDialog(const TextInputDialog& spec) : Gtk::Dialog(spec.title, true) {
-    auto* area = get_content_area();
-    area->set_spacing(12);
-    area->set_border_width(12);
-    _message.set_text(spec.message);
-    _message.set_line_wrap(true);
-    _message.set_xalign(0);
-    _entry.set_text(spec.initialText);
-    _entry.set_activates_default(true);
-    _entry.set_width_chars(40);
-    if (!spec.message.empty()) area->pack_start(_message, Gtk::PACK_SHRINK);
-    area->pack_start(_entry, Gtk::PACK_SHRINK);
-    add_button(spec.cancelLabel, Gtk::RESPONSE_CANCEL);
-    add_button(spec.okLabel, Gtk::RESPONSE_OK)->get_style_context()->add_class("suggested-action");
-    set_default_response(Gtk::RESPONSE_OK);
-    show_all_children();
-  }
-  [[nodiscard]] std::string text() const { return _entry.get_text(); }
-
- private:
-  Gtk::Label _message;
-  Gtk::Entry _entry;
-};
-
-class DateDialog : public Gtk::Dialog {
- public:
-  explicit DateDialog(const CalendarDate& initial) : Gtk::Dialog("Datum wählen", true) {
-    get_content_area()->set_border_width(12);
-    _calendar.select_month(static_cast<guint>(initial.month - 1), static_cast<guint>(initial.year));
-    _calendar.select_day(static_cast<guint>(initial.day));
-    _calendar.signal_day_selected_double_click().connect([this] { response(Gtk::RESPONSE_OK); });
-    get_content_area()->pack_start(_calendar);
-    add_button(kCancel, Gtk::RESPONSE_CANCEL);
-    add_button("OK", Gtk::RESPONSE_OK)->get_style_context()->add_class("suggested-action");
-    set_default_response(Gtk::RESPONSE_OK);
-    show_all_children();
-  }
-  [[nodiscard]] CalendarDate date() const {
-    guint year = 0, month = 0, day = 0;
-    _calendar.get_date(year, month, day);
-    return {static_cast<int>(year), static_cast<int>(month) + 1, static_cast<int>(day)};
-  }
-
- private:
-  Gtk::Calendar _calendar;
-};
-
-class TimeDialog : public Gtk::Dialog {
- public:
-  explicit TimeDialog(const TimeOfDay& initial)
-      : Gtk::Dialog("Uhrzeit wählen", true),
-        _hour(Gtk::Adjustment::create(initial.hour, 0, 23, 1, 6)),
-        _minute(Gtk::Adjustment::create(initial.minute, 0, 59, 1, 10)),
-        _colon(":") {
-    _row.set_spacing(8);
-    _row.set_halign(Gtk::ALIGN_CENTER);
-    _row.set_border_width(12);
-    for (auto* spin : {&_hour, &_minute}) {
-      gtk_orientable_set_orientation(GTK_ORIENTABLE(spin->gobj()), GTK_ORIENTATION_VERTICAL);
-      spin->set_numeric(true);
-      spin->set_wrap(true);
-      spin->set_activates_default(true);
-      // Two digits, as a 24-hour clock shows them.
-      spin->signal_output().connect([spin] {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", spin->get_value_as_int());
-        spin->set_text(text);
-        return true;
-      });
-    }
-    _hour.set_value(initial.hour);
-    _minute.set_value(initial.minute);
-    _row.pack_start(_hour, Gtk::PACK_SHRINK);
-    _row.pack_start(_colon, Gtk::PACK_SHRINK);
-    _row.pack_start(_minute, Gtk::PACK_SHRINK);
-    get_content_area()->pack_start(_row);
-    add_button(kCancel, Gtk::RESPONSE_CANCEL);
-    add_button("OK", Gtk::RESPONSE_OK)->get_style_context()->add_class("suggested-action");
-    set_default_response(Gtk::RESPONSE_OK);
-    show_all_children();
-  }
-  [[nodiscard]] TimeOfDay time() {
-    _hour.update();
-    _minute.update();
-    return {_hour.get_value_as_int(), _minute.get_value_as_int()};
-  }
-
- private:
-  Gtk::Box _row;
-  Gtk::SpinButton _hour;
-  Gtk::SpinButton _minute;
-  Gtk::Label _colon;
-};
-
-std::tm localNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-
-// GUI tests answer file dialogs without showing them: when set, the
-// variable's value is the chosen path (empty: cancelled); for saving, a
-// folder gets the proposed name appended.
-std::optional<std::string> scriptedFileAnswer() {
-  const char* answer = std::getenv("VORLIX_TEST_FILE_DIALOG_ANSWER");
-  if (!answer) return std::nullopt;
-  Log::w(kTag, "file dialog answered from VORLIX_TEST_FILE_DIALOG_ANSWER");
-  return std::string(answer);
-}
-
-std::filesystem::path documentsFolder() {
-  if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) {
-    if (g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
-  }
-  return g_get_home_dir();
-}
 
 void installFallbackStyle() {
   static bool installed = false;
@@ -192,7 +63,8 @@ void installFallbackStyle() {
 
 }  // namespace
 
-AppWindow::AppWindow() : _snackBox(Gtk::ORIENTATION_HORIZONTAL) {
+AppWindow::AppWindow()
+    : _dialogs([this] { return toplevel(); }), _snackBox(Gtk::ORIENTATION_HORIZONTAL) {
   installFallbackStyle();
   get_style_context()->add_class("vorlix-window");
   // The runner gives the view the keyboard focus; from here Tab leads into
@@ -248,7 +120,6 @@ AppWindow::~AppWindow() {
   }
   _entries.clear();
   _retired.clear();
-  _dialogs.clear();
 }
 
 void AppWindow::showRoot(std::shared_ptr<ScreenController> screen) {
@@ -262,7 +133,7 @@ void AppWindow::push(std::shared_ptr<ScreenController> screen, Completion<std::a
   entry->done = done;
   entry->page = PageRegistry::makePage(screen);
   if (!entry->page) {
-    Log::w(kTag, "no page for the screen " + std::string(screen->route()));
+    Log::w(kTag, std::string("no page for the screen ") + typeid(*screen).name());
     entry->page = std::make_unique<MissingPage>(screen);
   }
   Page& page = *entry->page;
@@ -348,12 +219,19 @@ void AppWindow::retire(std::unique_ptr<Entry> entry) {
   }
 }
 
+namespace {
+
+Task<std::any> resultOf(Completion<std::any> done) { co_return co_await done; }
+
+}  // namespace
+
 Task<std::any> AppWindow::open(std::shared_ptr<ScreenController> screen) {
   Completion<std::any> done;
   push(std::move(screen), done);
-  co_return co_await done;
+  return resultOf(done);
 }
 
+// Not a coroutine: `current` is used only before the new screen is shown.
 Task<std::any> AppWindow::replace(ScreenController& current,
                                   std::shared_ptr<ScreenController> screen) {
   Completion<std::any> done;
@@ -366,7 +244,7 @@ Task<std::any> AppWindow::replace(ScreenController& current,
     retire(std::move(old));
     oldDone.complete(std::any());
   }
-  co_return co_await done;
+  return resultOf(done);
 }
 
 void AppWindow::close(ScreenController& screen, std::any result) {
@@ -426,98 +304,24 @@ Gtk::Window* AppWindow::toplevel() {
   return top && top->get_is_toplevel() ? top : nullptr;
 }
 
-template <class D>
-D* AppWindow::keepDialog(std::unique_ptr<D> dialog) {
-  D* raw = dialog.get();
-  if (Gtk::Window* parent = toplevel()) raw->set_transient_for(*parent);
-  raw->set_modal(true);
-  _dialogs.push_back(std::move(dialog));
-  return raw;
-}
-
-void AppWindow::dropDialog(Gtk::Widget* dialog) {
-  dialog->hide();
-  // Bound to this window: the call is dropped when the window goes first.
-  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &AppWindow::forget), dialog));
-}
-
-void AppWindow::forget(const void* kept) {
-  std::erase_if(_dialogs, [kept](const auto& dialog) { return dialog.get() == kept; });
-  std::erase_if(_choosers, [kept](const auto& chooser) { return chooser.get() == kept; });
-}
-
 Task<void> AppWindow::showOk(std::string title, std::string message) {
-  Completion<bool> done;
-  auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(title, false, Gtk::MESSAGE_OTHER,
-                                                                 Gtk::BUTTONS_NONE, true));
-  if (!message.empty()) dialog->set_secondary_text(message);
-  dialog->add_button("OK", Gtk::RESPONSE_OK);
-  dialog->set_default_response(Gtk::RESPONSE_OK);
-  dialog->signal_response().connect([this, dialog, done](int) {
-    done.complete(true);
-    dropDialog(dialog);
-  });
-  dialog->show();
-  co_await done;
+  return _dialogs.showOk(std::move(title), std::move(message));
 }
 
-Task<bool> AppWindow::showOkCancel(OkCancelDialog spec) {
-  Completion<bool> done;
-  auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(
-      spec.title, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true));
-  if (!spec.message.empty()) dialog->set_secondary_text(spec.message);
-  dialog->add_button(spec.cancelLabel, Gtk::RESPONSE_CANCEL);
-  Gtk::Button* ok = dialog->add_button(spec.okLabel, Gtk::RESPONSE_OK);
-  ok->get_style_context()->add_class(spec.destructive ? "destructive-action" : "suggested-action");
-  // A destructive answer is never the one that Enter gives.
-  dialog->set_default_response(spec.destructive ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK);
-  dialog->signal_response().connect([this, dialog, done](int response) {
-    done.complete(response == Gtk::RESPONSE_OK);
-    dropDialog(dialog);
-  });
-  dialog->show();
-  co_return co_await done;
+Task<bool> AppWindow::showOkCancel(OkCancelDialog dialog) {
+  return _dialogs.showOkCancel(std::move(dialog));
 }
 
-Task<std::optional<std::string>> AppWindow::showTextInput(TextInputDialog spec) {
-  Completion<std::optional<std::string>> done;
-  auto* dialog = keepDialog(std::make_unique<TextDialog>(spec));
-  dialog->signal_response().connect([this, dialog, done](int response) {
-    done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->text()) : std::nullopt);
-    dropDialog(dialog);
-  });
-  dialog->show();
-  co_return co_await done;
+Task<std::optional<std::string>> AppWindow::showTextInput(TextInputDialog dialog) {
+  return _dialogs.showTextInput(std::move(dialog));
 }
 
 Task<std::optional<CalendarDate>> AppWindow::pickDate(std::optional<CalendarDate> initial) {
-  if (!initial) {
-    const std::tm now = localNow();
-    initial = CalendarDate{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday};
-  }
-  Completion<std::optional<CalendarDate>> done;
-  auto* dialog = keepDialog(std::make_unique<DateDialog>(*initial));
-  dialog->signal_response().connect([this, dialog, done](int response) {
-    done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->date()) : std::nullopt);
-    dropDialog(dialog);
-  });
-  dialog->show();
-  co_return co_await done;
+  return _dialogs.pickDate(initial);
 }
 
 Task<std::optional<TimeOfDay>> AppWindow::pickTime(std::optional<TimeOfDay> initial) {
-  if (!initial) {
-    const std::tm now = localNow();
-    initial = TimeOfDay{now.tm_hour, now.tm_min};
-  }
-  Completion<std::optional<TimeOfDay>> done;
-  auto* dialog = keepDialog(std::make_unique<TimeDialog>(*initial));
-  dialog->signal_response().connect([this, dialog, done](int response) {
-    done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->time()) : std::nullopt);
-    dropDialog(dialog);
-  });
-  dialog->show();
-  co_return co_await done;
+  return _dialogs.pickTime(initial);
 }
 
 void AppWindow::showMessage(std::string text, std::chrono::milliseconds duration) {
@@ -533,61 +337,14 @@ void AppWindow::showMessage(std::string text, std::chrono::milliseconds duration
       static_cast<unsigned>(std::max<int64_t>(0, duration.count())));
 }
 
-// Shows the chooser over the window and answers the chosen file, or nothing
-// when it was cancelled. The chooser is kept until its answer has been
-// handled.
-Task<std::optional<std::filesystem::path>> AppWindow::runChooser(
-    Glib::RefPtr<Gtk::FileChooserNative> chooser) {
-  if (Gtk::Window* parent = toplevel()) chooser->set_transient_for(*parent);
-  chooser->set_modal(true);
-  Completion<std::optional<std::filesystem::path>> done;
-  Gtk::FileChooserNative* raw = chooser.get();
-  _choosers.push_back(chooser);
-  chooser->signal_response().connect([this, raw, done](int response) {
-    std::optional<std::filesystem::path> chosen;
-    if (response == Gtk::RESPONSE_ACCEPT && !raw->get_filename().empty())
-      chosen = std::filesystem::path(raw->get_filename());
-    done.complete(std::move(chosen));
-    Glib::signal_idle().connect_once(
-        sigc::bind(sigc::mem_fun(*this, &AppWindow::forget), static_cast<const void*>(raw)));
-  });
-  chooser->show();
-  co_return co_await done;
-}
-
 Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToOpen(std::string title,
                                                                        std::string extension) {
-  if (auto answer = scriptedFileAnswer()) {
-    if (answer->empty()) co_return std::nullopt;
-    co_return std::filesystem::path(*answer);
-  }
-  auto chooser =
-      Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_OPEN, "Öffnen", kCancel);
-  if (!extension.empty()) {
-    auto filter = Gtk::FileFilter::create();
-    filter->set_name("*." + extension);
-    filter->add_pattern("*." + extension);
-    chooser->add_filter(filter);
-  }
-  co_return co_await runChooser(chooser);
+  return _dialogs.chooseFileToOpen(std::move(title), std::move(extension));
 }
 
 Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToSave(
     std::string proposedName, std::filesystem::path startFolder) {
-  if (auto answer = scriptedFileAnswer()) {
-    if (answer->empty()) co_return std::nullopt;
-    std::filesystem::path chosen(*answer);
-    if (std::filesystem::is_directory(chosen)) chosen /= proposedName;
-    co_return chosen;
-  }
-  if (startFolder.empty() || !std::filesystem::is_directory(startFolder))
-    startFolder = documentsFolder();
-  auto chooser = Gtk::FileChooserNative::create("Datei speichern", Gtk::FILE_CHOOSER_ACTION_SAVE,
-                                                "Speichern", kCancel);
-  chooser->set_do_overwrite_confirmation(true);
-  chooser->set_current_folder(startFolder.string());
-  chooser->set_current_name(proposedName);
-  co_return co_await runChooser(chooser);
+  return _dialogs.chooseFileToSave(std::move(proposedName), std::move(startFolder));
 }
 
 void AppWindow::copyToClipboard(std::string text) { Gtk::Clipboard::get()->set_text(text); }

@@ -1,12 +1,10 @@
 #pragma once
 // The window of the application: a stack of pages, one per open screen, with
-// the home screen at the bottom; dialogs, file choosers and the snack bar.
-// It implements the Window interface of the controllers. No dialog runs a
-// nested main loop: each one is shown and its answer completes the task
-// that waits for it.
+// the home screen at the bottom, and the snack bar; the dialogs and file
+// choosers are WindowDialogs. It implements the Window interface of the
+// controllers.
 
 #include <gtkmm/box.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/revealer.h>
@@ -17,6 +15,7 @@
 
 #include "async/completion.h"
 #include "ui/gtk/page.h"
+#include "ui/gtk/window_dialogs.h"
 #include "ui/window.h"
 
 namespace vorlix {
@@ -77,14 +76,8 @@ class AppWindow : public Gtk::Overlay, public Window {
   void stopStartupMark();
 
   Gtk::Window* toplevel();
-  Task<std::optional<std::filesystem::path>> runChooser(
-      Glib::RefPtr<Gtk::FileChooserNative> chooser);
-  // Keeps a dialog until its answer came; it is deleted on the next idle.
-  template <class D>
-  D* keepDialog(std::unique_ptr<D> dialog);
-  void dropDialog(Gtk::Widget* dialog);
-  void forget(const void* kept);
 
+  WindowDialogs _dialogs;
   Gtk::Stack _stack;
   Gtk::Revealer _snackRevealer;
   Gtk::Box _snackBox;
@@ -93,8 +86,6 @@ class AppWindow : public Gtk::Overlay, public Window {
 
   std::vector<std::unique_ptr<Entry>> _entries;
   std::vector<std::unique_ptr<Entry>> _retired;
-  std::vector<std::unique_ptr<Gtk::Widget>> _dialogs;
-  std::vector<Glib::RefPtr<Glib::Object>> _choosers;
   sigc::connection _redrawIdle;
   sigc::connection _retireIdle;
   sigc::connection _startupMark;

@@ -1,40 +1,26 @@
 #include "ui/gtk/page_registry.h"
 
-#include <map>
+#include <unordered_map>
 
 namespace vorlix {
 namespace {
 
-std::map<std::string, PageRegistry::PageFactory, std::less<>>& pages() {
-  static std::map<std::string, PageRegistry::PageFactory, std::less<>> all;
+std::unordered_map<std::type_index, PageRegistry::PageFactory>& pages() {
+  static std::unordered_map<std::type_index, PageRegistry::PageFactory> all;
   return all;
-}
-
-PageRegistry::HomeFactory& home() {
-  static PageRegistry::HomeFactory factory;
-  return factory;
 }
 
 }  // namespace
 
-bool PageRegistry::add(std::string route, PageFactory factory) {
-  pages()[std::move(route)] = std::move(factory);
-  return true;
-}
-
-bool PageRegistry::setHome(HomeFactory factory) {
-  home() = std::move(factory);
+bool PageRegistry::add(std::type_index controllerClass, PageFactory factory) {
+  pages()[controllerClass] = std::move(factory);
   return true;
 }
 
 std::unique_ptr<Page> PageRegistry::makePage(const std::shared_ptr<ScreenController>& controller) {
-  auto it = pages().find(controller->route());
+  auto it = pages().find(typeid(*controller));
   if (it == pages().end()) return nullptr;
   return it->second(controller);
 }
-
-bool PageRegistry::has(std::string_view route) { return pages().contains(route); }
-
-std::shared_ptr<ScreenController> PageRegistry::makeHome() { return home() ? home()() : nullptr; }
 
 }  // namespace vorlix

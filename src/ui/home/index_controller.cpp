@@ -4,7 +4,9 @@
 
 #include "async/sleep.h"
 #include "controller/main_controller.h"
-#include "ui/home/screen_links.h"
+#include "ui/app_update/app_update_controller.h"
+#include "ui/info/info_page_controller.h"
+#include "ui/messaging/messaging_test_controller.h"
 #include "ui/wallet/create_wallet_controller.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/wallet/export_wallet.h"
@@ -44,15 +46,10 @@ std::shared_ptr<IndexController> IndexController::create() {
   auto controller = std::make_shared<IndexController>();
   controller->mainController = MainController::to();
   controller->checkForUpdate = []() { return CheckForUpdate::check(); };
-  registerController<IndexController>(controller);
   return controller;
 }
 
-std::shared_ptr<IndexController> IndexController::_self() {
-  return std::static_pointer_cast<IndexController>(shared_from_this());
-}
-
-void IndexController::onFirstFrame() { spawn(initController()); }
+void IndexController::onFirstFrame() { run(initController()); }
 
 void IndexController::updateMe() {
   Log::d(kTag, "updateMe()");
@@ -62,9 +59,8 @@ void IndexController::updateMe() {
 Task<void> IndexController::initController() {
   if (initStarted) co_return;
   initStarted = true;
-  auto self = _self();
   // Not awaited: the list does not wait for the update service.
-  spawn(_runUpdateCheck());
+  run(_runUpdateCheck());
   if (mainController && !mainController->wallet) {
     if (StoreResult opened = mainController->initBoxen(); !opened) {
       Log::e(kTag, "initController; stores: " + opened.error);
@@ -77,7 +73,6 @@ Task<void> IndexController::initController() {
 
 Task<void> IndexController::_runUpdateCheck() {
   if (!checkForUpdate) co_return;
-  auto self = _self();
   const bool newer = co_await checkForUpdate();
   newVersionAvailable = newer;
   updateMe();
@@ -220,7 +215,6 @@ std::vector<IndexMenuEntry> IndexController::menuItems() const {
 }
 
 Task<void> IndexController::onCardAction(IndexCardKind kind) {
-  auto self = _self();
   switch (kind) {
     case IndexCardKind::walletList:
     case IndexCardKind::welcome:
@@ -257,7 +251,6 @@ Task<void> IndexController::onCardAction(IndexCardKind kind) {
 }
 
 Task<void> IndexController::handleMenuClick(IndexMenuItem item) {
-  auto self = _self();
   const bool walletEntries = _walletMenuEnabled();
   switch (item) {
     case IndexMenuItem::exportWallet:
@@ -272,7 +265,7 @@ Task<void> IndexController::handleMenuClick(IndexMenuItem item) {
     case IndexMenuItem::mqttTest:
       // The view of the messaging channel, where one is built in.
       if (walletEntries) {
-        co_await _openLinked(ScreenLinks::messagingTest);
+        co_await openAbove(MessagingTestController::create());
         updateMe();
       }
       break;
@@ -294,44 +287,37 @@ void IndexController::setModeratorTools(bool value) {
   updateMe();
 }
 
-Task<std::optional<std::any>> IndexController::_openLinked(std::string_view route) {
-  auto self = _self();
-  auto screen = ScreenLinks::make(route);
-  Window* shown = window();
-  if (!screen || !shown) {
-    Log::d(kTag, "screen not available: " + std::string(route));
+Task<std::optional<std::any>> IndexController::_openRoute(ScreenRoute route) {
+  auto screen = ScreenRoutes::make(route);
+  if (!screen) {
+    Log::d(kTag, "screen not available: " + std::string(ScreenRoutes::name(route)));
     co_return std::nullopt;
   }
-  co_return co_await shown->open(std::move(screen));
+  co_return co_await openAbove(std::move(screen));
 }
 
 Task<void> IndexController::goToCreateWallet() {
-  auto self = _self();
-  Window* shown = window();
-  if (!shown) co_return;
-  std::any result = co_await shown->open(CreateWalletController::create());
-  Log::d(kTag, "goToCreateWallet => result: " + describe(result));
+  std::optional<std::any> result = co_await openAbove(CreateWalletController::create());
+  if (!result) co_return;
+  Log::d(kTag, "goToCreateWallet => result: " + describe(*result));
   updateMe();
 }
 
 Task<void> IndexController::goToImportWallet() {
-  auto self = _self();
-  Window* shown = window();
-  if (!shown) co_return;
-  std::any result = co_await shown->open(ImportController::create());
-  if (auto wallet = walletOf(result)) co_await _onWalletDecrypted(std::move(wallet));
+  std::optional<std::any> result = co_await openAbove(ImportController::create());
+  if (!result) co_return;
+  if (auto wallet = walletOf(*result)) co_await _onWalletDecrypted(std::move(wallet));
 }
 
 Task<void> IndexController::onWalletChoose(std::shared_ptr<Wallet> wallet) {
-  auto self = _self();
-  Window* shown = window();
-  if (!shown || !wallet) co_return;
-  std::any result = co_await shown->open(DecryptWalletController::create(std::move(wallet)));
-  if (auto unlocked = walletOf(result)) co_await _onWalletDecrypted(std::move(unlocked));
+  if (!wallet) co_return;
+  std::optional<std::any> result =
+      co_await openAbove(DecryptWalletController::create(std::move(wallet)));
+  if (!result) co_return;
+  if (auto unlocked = walletOf(*result)) co_await _onWalletDecrypted(std::move(unlocked));
 }
 
 Task<void> IndexController::_onWalletDecrypted(std::shared_ptr<Wallet> wallet) {
-  auto self = _self();
   Log::d(kTag, "_onWalletDecrypted -> wallet != null -> OK");
   response = ServerResponse();
   response.isBusy = true;
@@ -351,7 +337,6 @@ Task<void> IndexController::_onWalletDecrypted(std::shared_ptr<Wallet> wallet) {
 }
 
 Task<void> IndexController::_connectToServer(std::shared_ptr<VotingServer> server) {
-  auto self = _self();
   Log::d(kTag, "_connectToServer; url: " + server->url);
   if (!mainController || !mainController->wallet || !mainController->wallet->account) co_return;
   if (!getServerInfo) {
@@ -359,7 +344,7 @@ Task<void> IndexController::_connectToServer(std::shared_ptr<VotingServer> serve
     co_return;
   }
   auto wallet = mainController->wallet;
-  ServerResponse answer = co_await getServerInfo(*server, *wallet->account);
+  ServerResponse answer = co_await getServerInfo(server, wallet->account);
   // A server that cannot be reached leaves the wallet open without a server.
   if (answer.hasError() || mainController->wallet != wallet) co_return;
   mainController->server = server;
@@ -368,7 +353,6 @@ Task<void> IndexController::_connectToServer(std::shared_ptr<VotingServer> serve
 }
 
 Task<void> IndexController::_checkUsersPubKeyOnServer() {
-  auto self = _self();
   if (!mainController || !mainController->server || !mainController->wallet ||
       !mainController->wallet->account)
     co_return;
@@ -382,8 +366,7 @@ Task<void> IndexController::_checkUsersPubKeyOnServer() {
 }
 
 Task<void> IndexController::goToServerPage() {
-  auto self = _self();
-  co_await _openLinked(ScreenLinks::votingServer);
+  co_await _openRoute(ScreenRoute::votingServer);
   Log::d(kTag, "goToServerPage => back from the server screen");
   updateMe();
   co_await _checkUsersPubKeyOnServer();
@@ -398,32 +381,27 @@ Task<void> IndexController::goToServerPage() {
 }
 
 Task<void> IndexController::goToServerUserManagerPage() {
-  auto self = _self();
-  co_await _openLinked(ScreenLinks::serverUserManager);
+  co_await _openRoute(ScreenRoute::serverUserManager);
   updateMe();
 }
 
 Task<void> IndexController::goToIdPage() {
-  auto self = _self();
-  co_await _openLinked(ScreenLinks::eventList);
+  co_await _openRoute(ScreenRoute::eventList);
   updateMe();
 }
 
 Task<void> IndexController::goToModeratorPage() {
-  auto self = _self();
-  co_await _openLinked(ScreenLinks::adminEventList);
+  co_await _openRoute(ScreenRoute::adminEventList);
   updateMe();
 }
 
 Task<void> IndexController::goToAppUpdatePage() {
-  auto self = _self();
-  co_await _openLinked(ScreenLinks::appUpdate);
+  co_await openAbove(AppUpdateController::create());
   updateMe();
 }
 
 Task<void> IndexController::goToInfoPage() {
-  auto self = _self();
-  co_await _openLinked(ScreenLinks::info);
+  co_await openAbove(InfoPageController::create());
   updateMe();
 }
 
@@ -456,7 +434,8 @@ bool IndexController::allowCheckForNewKeys() const {
 
 void IndexController::triggerCheckForNewKeys() {
   if (!allowCheckForNewKeys()) return;
-  spawn(_checkForNewKeysLater(_self(), newKeysCheckDelay));
+  spawn(_checkForNewKeysLater(std::static_pointer_cast<IndexController>(shared_from_this()),
+                              newKeysCheckDelay));
 }
 
 Task<void> IndexController::_checkForNewKeysLater(std::weak_ptr<IndexController> weak,
@@ -466,7 +445,6 @@ Task<void> IndexController::_checkForNewKeysLater(std::weak_ptr<IndexController>
 }
 
 Task<void> IndexController::checkForNewKeys() {
-  auto self = _self();
   // The channel connects only while it is disconnected and the account's
   // keys are confirmed on the server.
   if (mainController && mainController->wsController)
@@ -474,7 +452,6 @@ Task<void> IndexController::checkForNewKeys() {
 }
 
 Task<void> IndexController::forgetKey() {
-  auto self = _self();
   if (mainController) mainController->forgetKey();
   updateMe();
   co_return;
@@ -486,7 +463,6 @@ void IndexController::forgetServer() {
 }
 
 Task<void> IndexController::deleteWallet() {
-  auto self = _self();
   Window* shown = window();
   if (!shown || !mainController || !mainController->wallet) co_return;
   const auto wallet = mainController->wallet;
@@ -510,10 +486,9 @@ Task<void> IndexController::deleteWallet() {
 }
 
 Task<void> IndexController::exportWallet() {
-  auto self = _self();
   Window* shown = window();
   if (!shown) co_return;
-  co_await ExportWallet::download(*shown);
+  co_await ExportWallet::download(shown);
   updateMe();
 }
 

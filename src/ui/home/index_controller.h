@@ -17,6 +17,7 @@
 #include "controller/server_response.h"
 #include "objects/wallet.h"
 #include "ui/screen_controller.h"
+#include "ui/screen_routes.h"
 
 namespace vorlix {
 
@@ -64,9 +65,8 @@ struct IndexMenuEntry {
   std::optional<bool> checked;  // the check box of "Moderator"
 };
 
-class IndexController : public ScreenController, public RegisteredController<IndexController> {
+class IndexController : public Screen<IndexController> {
  public:
-  static constexpr std::string_view kRoute = "index";
   static constexpr const char* kTitle = "Vorlix Client ";
 
   std::shared_ptr<MainController> mainController;
@@ -81,15 +81,15 @@ class IndexController : public ScreenController, public RegisteredController<Ind
   // The server-details request of a reconnect: the answer to `account`'s
   // request, with the server's keys filled in on success. Without it the
   // last server is not reconnected.
-  std::function<Task<ServerResponse>(VotingServer& server, const Account& account)> getServerInfo;
+  std::function<Task<ServerResponse>(std::shared_ptr<VotingServer> server,
+                                     std::shared_ptr<const Account> account)>
+      getServerInfo;
   // The wait before the new-codes check that the connected card schedules.
   std::chrono::milliseconds newKeysCheckDelay{1000};
 
-  // A fresh controller on MainController::to(), registered for
-  // IndexController::to().
+  // A fresh controller on MainController::to().
   static std::shared_ptr<IndexController> create();
 
-  [[nodiscard]] std::string_view route() const override { return kRoute; }
   void onFirstFrame() override;
 
   Task<void> initController();
@@ -141,12 +141,11 @@ class IndexController : public ScreenController, public RegisteredController<Ind
   Task<void> exportWallet();
 
  private:
-  // Opens the linked screen and waits for it; empty when it does not exist.
-  Task<std::optional<std::any>> _openLinked(std::string_view route);
+  // Opens the route's screen and waits for it; empty while it has none.
+  Task<std::optional<std::any>> _openRoute(ScreenRoute route);
   Task<void> _runUpdateCheck();
   static Task<void> _checkForNewKeysLater(std::weak_ptr<IndexController> weak,
                                           std::chrono::milliseconds delay);
-  [[nodiscard]] std::shared_ptr<IndexController> _self();
   [[nodiscard]] bool _walletOpen() const;
   [[nodiscard]] bool _walletMenuEnabled() const;
   [[nodiscard]] std::string _accountTitle() const;

@@ -3,9 +3,7 @@
 namespace vorlix {
 
 std::shared_ptr<InfoPageController> InfoPageController::create() {
-  auto controller = std::make_shared<InfoPageController>();
-  registerController<InfoPageController>(controller);
-  return controller;
+  return std::make_shared<InfoPageController>();
 }
 
 void InfoPageController::onFirstFrame() {

@@ -13,20 +13,15 @@
 
 namespace vorlix {
 
-class InfoPageController : public ScreenController,
-                           public RegisteredController<InfoPageController> {
+class InfoPageController : public Screen<InfoPageController> {
  public:
-  static constexpr std::string_view kRoute = "info";
   static constexpr const char* kTitle = "Device Info";
   static constexpr const char* kNotSet = "Not set";
 
   PackageInfo packageInfo;
   PlatformFlags platform = PlatformFlags::current();
 
-  // A fresh controller, registered for InfoPageController::to().
   static std::shared_ptr<InfoPageController> create();
-
-  [[nodiscard]] std::string_view route() const override { return kRoute; }
   // Reads the package data, then redraws.
   void onFirstFrame() override;
 

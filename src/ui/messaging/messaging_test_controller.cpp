@@ -6,9 +6,7 @@ namespace vorlix {
 
 std::shared_ptr<MessagingTestController> MessagingTestController::create() {
   auto main = MainController::to();
-  auto controller = std::make_shared<MessagingTestController>(main ? main->wsController : nullptr);
-  registerController<MessagingTestController>(controller);
-  return controller;
+  return std::make_shared<MessagingTestController>(main ? main->wsController : nullptr);
 }
 
 MessagingTestController::MessagingTestController(std::shared_ptr<WsController> channel)
@@ -49,7 +47,6 @@ bool MessagingTestController::canConnect() const {
 }
 
 Task<void> MessagingTestController::connect() {
-  auto self = shared_from_this();
   if (_channel) co_await _channel->initWs();
   updateMe();
 }

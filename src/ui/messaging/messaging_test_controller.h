@@ -14,19 +14,14 @@
 
 namespace vorlix {
 
-class MessagingTestController : public ScreenController,
-                                public RegisteredController<MessagingTestController> {
+class MessagingTestController : public Screen<MessagingTestController> {
  public:
-  static constexpr std::string_view kRoute = "messaging_test";
   static constexpr const char* kTitle = "Messaging Test";
 
-  // A fresh controller on the application's channel, registered for
-  // MessagingTestController::to().
+  // A fresh controller on the application's channel.
   static std::shared_ptr<MessagingTestController> create();
   explicit MessagingTestController(std::shared_ptr<WsController> channel);
   ~MessagingTestController() override;
-
-  [[nodiscard]] std::string_view route() const override { return kRoute; }
 
   [[nodiscard]] std::string stateText() const;
   [[nodiscard]] std::string endpoint() const;

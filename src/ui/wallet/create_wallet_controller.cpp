@@ -1,12 +1,10 @@
 #include "ui/wallet/create_wallet_controller.h"
 
-#include <openssl/crypto.h>
-
 #include <stdexcept>
 
 #include "controller/main_controller.h"
 #include "ui/home/index_controller.h"
-#include "ui/home/screen_links.h"
+#include "ui/screen_routes.h"
 #include "ui/window.h"
 #include "utils/log.h"
 
@@ -26,16 +24,10 @@ size_t textLength(std::string_view utf8) {
   return length;
 }
 
-void wipe(TextInput& input) {
-  OPENSSL_cleanse(input.text.data(), input.text.size());
-  input.clear();
-}
-
 }  // namespace
 
 std::shared_ptr<CreateWalletController> CreateWalletController::create() {
   auto controller = std::make_shared<CreateWalletController>();
-  registerController<CreateWalletController>(controller);
   controller->initController();
   return controller;
 }
@@ -60,8 +52,13 @@ void CreateWalletController::setWallet(std::shared_ptr<Wallet> wallet) {
   if (auto mainController = MainController::to()) mainController->wallet = std::move(wallet);
 }
 
+void CreateWalletController::wipeInput() {
+  nameController.wipe();
+  pwdController.wipe();
+  pwdRepeatController.wipe();
+}
+
 Task<void> CreateWalletController::onClickEncryptKeys() {
-  auto keep = shared_from_this();
   if (!allowEncrypt()) co_return;
   isCreating = true;
   updateMe();
@@ -70,8 +67,11 @@ Task<void> CreateWalletController::onClickEncryptKeys() {
   updateMe();
 }
 
-Task<void> CreateWalletController::_createAndEncryptWallet(const TextInput& pwd) {
-  auto keep = shared_from_this();
+Task<void> CreateWalletController::_createAndEncryptWallet(TextInput pwd) {
+  struct WipeOnExit {
+    TextInput& input;
+    ~WipeOnExit() { input.wipe(); }
+  } wipeCopy{pwd};
   auto mainController = MainController::to();
   std::string stepLog;
   try {
@@ -116,8 +116,8 @@ Task<void> CreateWalletController::_createAndEncryptWallet(const TextInput& pwd)
     fatalError = false;
     walletCreated = true;
     // The password is in the wallet now; the fields need not keep it.
-    wipe(pwdController);
-    wipe(pwdRepeatController);
+    pwdController.wipe();
+    pwdRepeatController.wipe();
   } catch (const std::exception& e) {
     stepLog += std::string("\n\nerror: ") + e.what();
     Log::e(kTag, "_createAndEncryptWallet: " + stepLog);
@@ -137,11 +137,10 @@ void CreateWalletController::_dropCreated(MainController& mainController) {
 Task<void> CreateWalletController::onFinish() { co_await _goToServerPage(); }
 
 Task<void> CreateWalletController::_goToServerPage() {
-  auto keep = shared_from_this();
   if (auto index = IndexController::to()) index->updateMe();
   Window* shown = window();
   if (!shown) co_return;
-  if (auto serverScreen = ScreenLinks::make(ScreenLinks::votingServer)) {
+  if (auto serverScreen = ScreenRoutes::make(ScreenRoute::votingServer)) {
     // Leaving the server screen returns to the home screen.
     co_await shown->replace(*this, std::move(serverScreen));
   } else {

@@ -15,10 +15,8 @@ namespace vorlix {
 
 class MainController;
 
-class CreateWalletController : public ScreenController,
-                               public RegisteredController<CreateWalletController> {
+class CreateWalletController : public Screen<CreateWalletController> {
  public:
-  static constexpr std::string_view kRoute = "create_wallet";
   static constexpr const char* kFatalErrorPrefix = "Fatal Error: Can not create keys\n\n";
 
   TextInput nameController;
@@ -29,10 +27,7 @@ class CreateWalletController : public ScreenController,
   bool fatalError = false;
   std::string fatalErrorText;  // the step log and the error of a failed creation
 
-  // A fresh controller, registered for CreateWalletController::to().
   static std::shared_ptr<CreateWalletController> create();
-
-  [[nodiscard]] std::string_view route() const override { return kRoute; }
 
   // Clears the three fields and the confirmation.
   void initController();
@@ -43,13 +38,17 @@ class CreateWalletController : public ScreenController,
   [[nodiscard]] std::string title() const;
 
   Task<void> onClickEncryptKeys();
-  Task<void> _createAndEncryptWallet(const TextInput& pwd);
+  // Works on its own copy of the password and wipes it.
+  Task<void> _createAndEncryptWallet(TextInput pwd);
   void onInputChanged() { updateMe(); }
   Task<void> onFinish();
   Task<void> _goToServerPage();
 
   // Makes the wallet the current wallet of the application.
   void setWallet(std::shared_ptr<Wallet> wallet);
+
+ protected:
+  void wipeInput() override;
 
  private:
   // Forgets the wallet this screen made current when creating it failed.

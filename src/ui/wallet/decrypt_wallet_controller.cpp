@@ -15,7 +15,6 @@ constexpr const char* kTag = "DecryptKeysController";
 std::shared_ptr<DecryptWalletController> DecryptWalletController::create(
     std::shared_ptr<Wallet> wallet) {
   auto controller = std::make_shared<DecryptWalletController>();
-  registerController<DecryptWalletController>(controller);
   controller->initController(std::move(wallet));
   return controller;
 }
@@ -37,20 +36,18 @@ void DecryptWalletController::onClickDecryptWallet() {
   if (!allowDecrypt() || isDecrypting) return;
   isDecrypting = true;
   updateMe();
-  spawn(_decryptWallet(pwdController));
+  run(_decryptWallet(pwdController));
 }
 
 Task<void> DecryptWalletController::_decryptWallet(TextInput pwd) {
-  auto keep = shared_from_this();
   errorText.reset();
   PasswordUnits units = passwordFromUtf8(pwd.text);
-  OPENSSL_cleanse(pwd.text.data(), pwd.text.size());
+  pwd.wipe();
   const bool unlocked = wallet && wallet->decryptAccounts(units);
   OPENSSL_cleanse(units.data(), units.size() * sizeof(char16_t));
   if (unlocked) {
     // The password is in the wallet now; the field need not keep it.
-    OPENSSL_cleanse(pwdController.text.data(), pwdController.text.size());
-    pwdController.clear();
+    pwdController.wipe();
     isDecrypting = false;
     if (Window* shown = window()) shown->close(*this, wallet);
     co_return;

@@ -15,20 +15,16 @@
 
 namespace vorlix {
 
-class DecryptWalletController : public ScreenController,
-                                public RegisteredController<DecryptWalletController> {
+class DecryptWalletController : public Screen<DecryptWalletController> {
  public:
-  static constexpr std::string_view kRoute = "decrypt_wallet";
-
   std::shared_ptr<Wallet> wallet;
   TextInput pwdController;
   std::optional<std::string> errorText;  // shown under the password field
   bool isDecrypting = false;
 
-  // A fresh controller for the wallet, registered for DecryptWalletController::to().
+  // A fresh controller for the wallet.
   static std::shared_ptr<DecryptWalletController> create(std::shared_ptr<Wallet> wallet);
 
-  [[nodiscard]] std::string_view route() const override { return kRoute; }
   bool onWillPop() override { return true; }
 
   // Stores the wallet, clears the field and the error, redraws.
@@ -41,6 +37,9 @@ class DecryptWalletController : public ScreenController,
   void onClickDecryptWallet();
   Task<void> _decryptWallet(TextInput pwd);
   void onInputChanged() { updateMe(); }
+
+ protected:
+  void wipeInput() override { pwdController.wipe(); }
 };
 
 }  // namespace vorlix

@@ -16,9 +16,9 @@ constexpr std::chrono::milliseconds kMessageDuration{3500};
 
 }  // namespace
 
-Task<bool> ExportWallet::download(Window& window) {
+Task<bool> ExportWallet::download(Window* window) {
   auto mainController = MainController::to();
-  if (!mainController || !mainController->wallet) {
+  if (!window || !mainController || !mainController->wallet) {
     Log::e(kTag, "download(); no wallet is open");
     co_return false;
   }
@@ -33,10 +33,10 @@ Task<bool> ExportWallet::download(Window& window) {
   saveFile.saveInExternalStorage = true;
   saveFile.fileName = mainController->walletFileName(dateTimeNow());
   saveFile.content = std::move(*yamlWallet);
-  const bool saved = co_await saveFile.save(window);
+  const bool saved = co_await saveFile.save(*window);
   // Confirmed only when the file was written, naming where it went.
   if (!saved || !saveFile.savedPath) co_return false;
-  window.showMessage(kSavedMessage + saveFile.savedPath->string(), kMessageDuration);
+  window->showMessage(kSavedMessage + saveFile.savedPath->string(), kMessageDuration);
   co_return true;
 }
 

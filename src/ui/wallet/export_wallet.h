@@ -17,7 +17,7 @@ class ExportWallet {
   // stored wallet text and confirms with a snack bar. True when the file was
   // written; false when there is no stored wallet, the person cancelled or
   // the file could not be written.
-  static Task<bool> download(Window& window);
+  static Task<bool> download(Window* window);
 };
 
 }  // namespace vorlix

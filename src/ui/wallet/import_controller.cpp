@@ -17,7 +17,6 @@ constexpr const char* kTag = "ImportController";
 
 std::shared_ptr<ImportController> ImportController::create() {
   auto controller = std::make_shared<ImportController>();
-  registerController<ImportController>(controller);
   controller->initController();
   return controller;
 }
@@ -30,7 +29,6 @@ Task<void> ImportController::loadWalletFile() {
 }
 
 Task<void> ImportController::_loadWalletFile() {
-  auto keep = shared_from_this();
   errorMessage.reset();
   wallet.reset();
   updateMe();
@@ -70,7 +68,6 @@ Task<void> ImportController::_loadWalletFile() {
 }
 
 Task<void> ImportController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
-  auto keep = shared_from_this();
   if (auto mainController = MainController::to()) {
     // The imported wallet replaces a stored one with the same wallet id.
     mainController->onWalletDecrypted(unlocked);

@@ -15,18 +15,14 @@
 
 namespace vorlix {
 
-class ImportController : public ScreenController, public RegisteredController<ImportController> {
+class ImportController : public Screen<ImportController> {
  public:
-  static constexpr std::string_view kRoute = "import_wallet";
   static constexpr const char* kWrongFile = "Wrong wallet file";
 
   std::shared_ptr<Wallet> wallet;           // read from the chosen file
   std::optional<std::string> errorMessage;  // shown in red above the button
 
-  // A fresh controller, registered for ImportController::to().
   static std::shared_ptr<ImportController> create();
-
-  [[nodiscard]] std::string_view route() const override { return kRoute; }
 
   void initController();
   Task<void> loadWalletFile();

@@ -1,4 +1,4 @@
-#include "main/my_app.h"
+#include "main/gtk/my_app.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
@@ -10,9 +10,9 @@
 
 #include "embed/assets.h"
 #include "embed/plugin_registry.h"
+#include "main/ui_locale.h"
 #include "ui/gtk/app_window.h"
-#include "ui/gtk/page_registry.h"
-#include "ui/gtk/placeholder_page.h"
+#include "ui/home/index_controller.h"
 #include "utils/log.h"
 
 namespace vorlix {
@@ -74,19 +74,23 @@ void logSystemColourScheme() {
 }  // namespace
 
 void MyApp::applyLocale() {
-  const char* chosen = std::setlocale(LC_ALL, "de_DE.UTF-8");
-  if (!chosen) chosen = std::setlocale(LC_ALL, "en_US.UTF-8");
+  const UiLocale locale = UiLocale::forDesktop();
+  // The toolkit's own texts come from its message catalogues, which follow
+  // LANGUAGE before the locale.
+  g_setenv("LANGUAGE", locale.messagesLanguage, TRUE);
+  bool chosen = false;
+  for (const char* name : locale.candidates) {
+    if (std::setlocale(LC_ALL, name)) {
+      chosen = true;
+      break;
+    }
+  }
   if (!chosen) std::setlocale(LC_ALL, "C.UTF-8");
   // Numbers in texts, files and messages are always written with a point.
   std::setlocale(LC_NUMERIC, "C");
+  // The program's own texts and formats are German on every desktop.
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale::setDefault(icu::Locale("de", "DE"), status);
-}
-
-std::shared_ptr<ScreenController> MyApp::makeHome() {
-  if (auto home = PageRegistry::makeHome()) return home;
-  Log::w(kTag, "no home screen registered; showing a stand-in");
-  return makePlaceholderHome();
 }
 
 void MyApp::run(AppWindow& window) {
@@ -94,7 +98,7 @@ void MyApp::run(AppWindow& window) {
   applyTheme();
   loadStyleSheet();
   logSystemColourScheme();
-  window.showRoot(makeHome());
+  window.showRoot(IndexController::create());
 }
 
 }  // namespace vorlix

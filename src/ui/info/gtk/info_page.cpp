@@ -1,21 +1,13 @@
-#include "ui/info/info_page.h"
+#include "ui/info/gtk/info_page.h"
 
 #include <gtkmm/cssprovider.h>
 
 #include "ui/gtk/page_registry.h"
-#include "ui/home/screen_links.h"
 
 namespace vorlix {
 namespace {
 
-// The page draws the route; the home screen opens it through its link.
-bool registerScreen() {
-  ScreenLinks::set(ScreenLinks::info, [] { return InfoPageController::create(); });
-  return PageRegistry::addPage<InfoPage, InfoPageController>(
-      std::string(InfoPageController::kRoute));
-}
-
-[[maybe_unused]] const bool registered = registerScreen();
+[[maybe_unused]] const bool registered = registerScreen<InfoPage, InfoPageController>();
 
 Glib::RefPtr<Gtk::CssProvider> greenCheck() {
   static Glib::RefPtr<Gtk::CssProvider> css = [] {

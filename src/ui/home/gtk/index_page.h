@@ -33,10 +33,12 @@ class IndexPage : public Page {
   struct MenuRow {
     IndexMenuItem item;
     Gtk::MenuItem* widget = nullptr;
-    Gtk::Widget* badge = nullptr;
+    Gtk::Widget* badge = nullptr;         // shown while the entry has its badge
+    Gtk::CheckMenuItem* check = nullptr;  // the entry's check box, if it has one
   };
 
-  void buildMenu();
+  // The entries the controller offers, in its order and with its labels.
+  void buildMenu(const std::vector<IndexMenuEntry>& entries);
   void updateMenu(IndexController& controller);
   void _handleMenuClick(IndexMenuItem item);
   void rebuildCards(const std::vector<IndexCard>& cards);
@@ -54,7 +56,6 @@ class IndexPage : public Page {
   Gtk::Box _menuBadge;
   Gtk::Menu _menu;
   std::vector<MenuRow> _menuRows;
-  Gtk::CheckMenuItem _moderatorItem;
   bool _updatingMenu = false;
 
   Gtk::Stack _body;

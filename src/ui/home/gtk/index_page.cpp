@@ -1,4 +1,4 @@
-#include "ui/home/index_page.h"
+#include "ui/home/gtk/index_page.h"
 
 #include <atkmm/object.h>
 #include <gtkmm/image.h>
@@ -11,10 +11,7 @@
 namespace vorlix {
 namespace {
 
-[[maybe_unused]] const bool registered =
-    PageRegistry::addPage<IndexPage, IndexController>(std::string(IndexController::kRoute));
-[[maybe_unused]] const bool home = PageRegistry::setHome(
-    []() -> std::shared_ptr<ScreenController> { return IndexController::create(); });
+[[maybe_unused]] const bool registered = registerScreen<IndexPage, IndexController>();
 
 Gtk::Box* makeBadge() {
   auto* badge = Gtk::make_managed<Gtk::Box>();
@@ -38,9 +35,8 @@ Gtk::Label* wrappedLabel(const std::string& text) {
 
 IndexPage::IndexPage(std::shared_ptr<IndexController> controller)
     : Page(controller),
-      _appBar(IndexController::kTitle, true),
+      _appBar(controller->title(), true),
       _menuBadge(Gtk::ORIENTATION_HORIZONTAL),
-      _moderatorItem("Moderator"),
       _splash("loading..."),
       _scroll("index", 0),
       _loader(_scroll),
@@ -60,7 +56,7 @@ IndexPage::IndexPage(std::shared_ptr<IndexController> controller)
   _menuOverlay.add_overlay(_menuBadge);
   _menuOverlay.set_overlay_pass_through(_menuBadge, true);
   _appBar.addAction(_menuOverlay);
-  buildMenu();
+  buildMenu(controller->menuItems());
   _menuButton.set_popup(_menu);
   pack_start(_appBar, Gtk::PACK_SHRINK);
 
@@ -76,64 +72,53 @@ IndexPage::IndexPage(std::shared_ptr<IndexController> controller)
   show_all();
 }
 
-void IndexPage::buildMenu() {
-  const std::pair<IndexMenuItem, const char*> entries[] = {
-      {IndexMenuItem::exportWallet, "Schlüsselbund exportieren"},
-      {IndexMenuItem::forgetKeys, "Schlüsselbund sperren"},
-      {IndexMenuItem::deleteWallet, "Schlüsselbund löschen"},
-      {IndexMenuItem::mqttTest, "Messaging Test"},
-      {IndexMenuItem::info, "App Info"},
-      {IndexMenuItem::appUpdate, "App update"},
-  };
-  for (const auto& [item, label] : entries) {
+void IndexPage::buildMenu(const std::vector<IndexMenuEntry>& entries) {
+  for (const auto& entry : entries) {
+    const IndexMenuItem chosen = entry.item;
+    if (entry.checked) {
+      // The switch comes after a separator, as a check box.
+      _menu.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+      auto* toggle = Gtk::make_managed<Gtk::CheckMenuItem>(entry.label);
+      toggle->signal_toggled().connect([this, toggle] {
+        if (_updatingMenu) return;
+        if (auto* controller = controllerAs<IndexController>())
+          controller->setModeratorTools(toggle->get_active());
+      });
+      _menu.append(*toggle);
+      _menuRows.push_back({chosen, toggle, nullptr, toggle});
+      continue;
+    }
     auto* widget = Gtk::make_managed<Gtk::MenuItem>();
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* text = Gtk::make_managed<Gtk::Label>(label);
+    auto* text = Gtk::make_managed<Gtk::Label>(entry.label);
     text->set_xalign(0);
     row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
-    Gtk::Widget* badge = nullptr;
-    if (item == IndexMenuItem::appUpdate) {
-      auto* dot = makeBadge();
-      dot->set_valign(Gtk::ALIGN_CENTER);
-      row->pack_start(*dot, Gtk::PACK_SHRINK);
-      badge = dot;
-    }
+    auto* badge = makeBadge();
+    badge->set_valign(Gtk::ALIGN_CENTER);
+    row->pack_start(*badge, Gtk::PACK_SHRINK);
     widget->add(*row);
-    widget->get_accessible()->set_name(label);
-    const IndexMenuItem chosen = item;
+    widget->get_accessible()->set_name(entry.label);
     widget->signal_activate().connect([this, chosen] { _handleMenuClick(chosen); });
     _menu.append(*widget);
-    _menuRows.push_back({item, widget, badge});
+    _menuRows.push_back({chosen, widget, badge, nullptr});
   }
-  _menu.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
-  _moderatorItem.signal_toggled().connect([this] {
-    if (_updatingMenu) return;
-    if (auto* controller = controllerAs<IndexController>())
-      controller->setModeratorTools(_moderatorItem.get_active());
-  });
-  _menu.append(_moderatorItem);
   _menu.show_all();
-  for (auto& row : _menuRows) {
-    if (row.badge) row.badge->hide();
-  }
 }
 
 void IndexPage::_handleMenuClick(IndexMenuItem item) {
-  if (auto* controller = controllerAs<IndexController>()) spawn(controller->handleMenuClick(item));
+  if (auto* controller = controllerAs<IndexController>())
+    controller->run(controller->handleMenuClick(item));
 }
 
 void IndexPage::updateMenu(IndexController& controller) {
   _updatingMenu = true;
   for (const auto& entry : controller.menuItems()) {
-    if (entry.item == IndexMenuItem::showAdminTools) {
-      if (_moderatorItem.get_active() != entry.checked.value_or(false))
-        _moderatorItem.set_active(entry.checked.value_or(false));
-      continue;
-    }
     for (auto& row : _menuRows) {
       if (row.item != entry.item) continue;
       row.widget->set_sensitive(entry.enabled);
       if (row.badge) row.badge->set_visible(entry.badge);
+      if (row.check && row.check->get_active() != entry.checked.value_or(false))
+        row.check->set_active(entry.checked.value_or(false));
     }
   }
   _updatingMenu = false;
@@ -234,11 +219,13 @@ Gtk::Widget* IndexPage::makeWalletListCard(const IndexCard& card) {
 }
 
 void IndexPage::runCard(IndexCardKind kind) {
-  if (auto* controller = controllerAs<IndexController>()) spawn(controller->onCardAction(kind));
+  if (auto* controller = controllerAs<IndexController>())
+    controller->run(controller->onCardAction(kind));
 }
 
 void IndexPage::chooseWallet(const std::shared_ptr<Wallet>& wallet) {
-  if (auto* controller = controllerAs<IndexController>()) spawn(controller->onWalletChoose(wallet));
+  if (auto* controller = controllerAs<IndexController>())
+    controller->run(controller->onWalletChoose(wallet));
 }
 
 }  // namespace vorlix

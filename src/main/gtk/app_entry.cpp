@@ -1,4 +1,4 @@
-#include "main/app_entry.h"
+#include "main/gtk/app_entry.h"
 
 #include <glib-unix.h>
 #include <gtkmm/main.h>
@@ -9,7 +9,7 @@
 
 #include "controller/lifecycle_controller.h"
 #include "controller/main_controller.h"
-#include "main/my_app.h"
+#include "main/gtk/my_app.h"
 #include "main/settings.h"
 #include "ui/gtk/app_window.h"
 #include "utils/log.h"

@@ -1,24 +1,20 @@
 #pragma once
 // The screen that shows a Markdown text (event and voting descriptions) with
 // a title: open it with
-//   window.open(std::make_shared<MarkdownViewController>(title, description));
+//   window()->open(std::make_shared<MarkdownViewController>(title, description));
 
 #include <string>
-#include <string_view>
 
 #include "ui/screen_controller.h"
 #include "utils/markdown.h"
 
 namespace vorlix {
 
-class MarkdownViewController : public ScreenController {
+class MarkdownViewController : public Screen<MarkdownViewController> {
  public:
-  static constexpr std::string_view kRoute = "markdown_view";
-
   MarkdownViewController(std::string title, std::string description)
       : title(std::move(title)), description(std::move(description)) {}
 
-  [[nodiscard]] std::string_view route() const override { return kRoute; }
   [[nodiscard]] std::string html() const { return markdownToHtml(description); }
 
   const std::string title;

@@ -1,4 +1,4 @@
-#include "ui/wallet/decrypt_wallet_page.h"
+#include "ui/wallet/gtk/decrypt_wallet_page.h"
 
 #include "ui/gtk/page_registry.h"
 
@@ -6,8 +6,7 @@ namespace vorlix {
 namespace {
 
 [[maybe_unused]] const bool registered =
-    PageRegistry::addPage<DecryptWalletPage, DecryptWalletController>(
-        std::string(DecryptWalletController::kRoute));
+    registerScreen<DecryptWalletPage, DecryptWalletController>();
 
 TextFieldOptions passwordField() {
   TextFieldOptions options;

@@ -1,13 +1,11 @@
-#include "ui/wallet/create_wallet_page.h"
+#include "ui/wallet/gtk/create_wallet_page.h"
 
 #include "ui/gtk/page_registry.h"
 
 namespace vorlix {
 namespace {
 
-[[maybe_unused]] const bool registered =
-    PageRegistry::addPage<CreateWalletPage, CreateWalletController>(
-        std::string(CreateWalletController::kRoute));
+[[maybe_unused]] const bool registered = registerScreen<CreateWalletPage, CreateWalletController>();
 
 constexpr const char* kIntro =
     "Ein Schlüsselbund dient dazu, Deine persönlichen Daten zu speichern. Der Name wird nirgends "
@@ -113,11 +111,12 @@ void CreateWalletPage::onChanged(TextInput CreateWalletController::*field, const
 
 void CreateWalletPage::create() {
   auto* controller = controllerAs<CreateWalletController>();
-  if (controller && controller->allowEncrypt()) spawn(controller->onClickEncryptKeys());
+  if (controller && controller->allowEncrypt()) controller->run(controller->onClickEncryptKeys());
 }
 
 void CreateWalletPage::finish() {
-  if (auto* controller = controllerAs<CreateWalletController>()) spawn(controller->onFinish());
+  if (auto* controller = controllerAs<CreateWalletController>())
+    controller->run(controller->onFinish());
 }
 
 void CreateWalletPage::redraw() {

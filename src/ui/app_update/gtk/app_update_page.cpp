@@ -1,9 +1,8 @@
-#include "ui/app_update/app_update_page.h"
+#include "ui/app_update/gtk/app_update_page.h"
 
 #include <glibmm/markup.h>
 
 #include "ui/gtk/page_registry.h"
-#include "ui/home/screen_links.h"
 #include "ui/window.h"
 #include "utils/launch_url.h"
 #include "utils/log.h"
@@ -13,14 +12,7 @@ namespace {
 
 constexpr const char* kNotSet = "Not set";
 
-// The page draws the route; the home screen opens it through its link.
-bool registerScreen() {
-  ScreenLinks::set(ScreenLinks::appUpdate, [] { return AppUpdateController::create(); });
-  return PageRegistry::addPage<AppUpdatePage, AppUpdateController>(
-      std::string(AppUpdateController::kRoute));
-}
-
-[[maybe_unused]] const bool registered = registerScreen();
+[[maybe_unused]] const bool registered = registerScreen<AppUpdatePage, AppUpdateController>();
 
 }  // namespace
 
@@ -91,7 +83,7 @@ AppUpdatePage::AppUpdatePage(std::shared_ptr<AppUpdateController> controller)
     divider->set_margin_bottom(10);
   }
   _check.setOnPressed([this] {
-    if (auto* c = controllerAs<AppUpdateController>()) spawn(c->getAppRev());
+    if (auto* c = controllerAs<AppUpdateController>()) c->run(c->getAppRev());
   });
   show_all_children();
 }

@@ -1,12 +1,11 @@
-#include "ui/wallet/import_wallet_page.h"
+#include "ui/wallet/gtk/import_wallet_page.h"
 
 #include "ui/gtk/page_registry.h"
 
 namespace vorlix {
 namespace {
 
-[[maybe_unused]] const bool registered = PageRegistry::addPage<ImportWalletPage, ImportController>(
-    std::string(ImportController::kRoute));
+[[maybe_unused]] const bool registered = registerScreen<ImportWalletPage, ImportController>();
 
 }  // namespace
 
@@ -20,7 +19,7 @@ ImportWalletPage::ImportWalletPage(std::shared_ptr<ImportController> controller)
           "Wenn Du bereits einen Schlüsselbund besitzt, kannst Du die Schlüsselbund-Datei "
           "importieren."),
       _choose("Schlüsselbund-Datei auswählen", ButtonMain::Style::standard, [this] {
-        if (auto* screen = controllerAs<ImportController>()) spawn(screen->loadWalletFile());
+        if (auto* screen = controllerAs<ImportController>()) screen->run(screen->loadWalletFile());
       }) {
   pack_start(_appBar, Gtk::PACK_SHRINK);
   pack_start(_scroll, Gtk::PACK_EXPAND_WIDGET);

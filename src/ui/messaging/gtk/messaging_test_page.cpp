@@ -1,21 +1,12 @@
-#include "ui/messaging/messaging_test_page.h"
+#include "ui/messaging/gtk/messaging_test_page.h"
 
 #include "ui/gtk/page_registry.h"
-#include "ui/home/screen_links.h"
 
 namespace vorlix {
 namespace {
 
-// The page draws the route; the home screen's "Messaging Test" entry opens
-// it through its link.
-bool registerScreen() {
-  ScreenLinks::set(MessagingTestController::kRoute,
-                   [] { return MessagingTestController::create(); });
-  return PageRegistry::addPage<MessagingTestPage, MessagingTestController>(
-      std::string(MessagingTestController::kRoute));
-}
-
-[[maybe_unused]] const bool registered = registerScreen();
+[[maybe_unused]] const bool registered =
+    registerScreen<MessagingTestPage, MessagingTestController>();
 
 }  // namespace
 
@@ -57,7 +48,8 @@ void MessagingTestPage::redraw() {
   _endpoint.setValue(c->endpoint());
   _close.setValue(c->closeText());
   _connect.update(c->canConnect(), false, [this] {
-    if (auto* controller = controllerAs<MessagingTestController>()) spawn(controller->connect());
+    if (auto* controller = controllerAs<MessagingTestController>())
+      controller->run(controller->connect());
   });
   std::string lines;
   for (const std::string& line : c->trafficLines()) {

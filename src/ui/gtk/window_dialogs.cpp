@@ -1,0 +1,310 @@
+#include "ui/gtk/window_dialogs.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/calendar.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/filefilter.h>
+#include <gtkmm/label.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/spinbutton.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "async/completion.h"
+#include "utils/log.h"
+
+namespace vorlix {
+namespace {
+
+constexpr const char* kTag = "WindowDialogs";
+constexpr const char* kCancel = "Abbrechen";
+
+class TextDialog : public Gtk::Dialog {
+ public:
+  explicit TextDialog(const TextInputDialog& request) : Gtk::Dialog(request.title, true) {
+    auto* area = get_content_area();
+    area->set_spacing(12);
+    area->set_border_width(12);
+    _message.set_text(request.message);
+    _message.set_line_wrap(true);
+    _message.set_xalign(0);
+    _entry.set_text(request.initialText);
+    _entry.set_activates_default(true);
+    _entry.set_width_chars(40);
+    if (!request.message.empty()) area->pack_start(_message, Gtk::PACK_SHRINK);
+    area->pack_start(_entry, Gtk::PACK_SHRINK);
+    add_button(request.cancelLabel, Gtk::RESPONSE_CANCEL);
+    add_button(request.okLabel, Gtk::RESPONSE_OK)
+        ->get_style_context()
+        ->add_class("suggested-action");
+    set_default_response(Gtk::RESPONSE_OK);
+    show_all_children();
+  }
+  [[nodiscard]] std::string text() const { return _entry.get_text(); }
+
+ private:
+  Gtk::Label _message;
+  Gtk::Entry _entry;
+};
+
+class DateDialog : public Gtk::Dialog {
+ public:
+  explicit DateDialog(const CalendarDate& initial) : Gtk::Dialog("Datum wählen", true) {
+    get_content_area()->set_border_width(12);
+    _calendar.select_month(static_cast<guint>(initial.month - 1), static_cast<guint>(initial.year));
+    _calendar.select_day(static_cast<guint>(initial.day));
+    _calendar.signal_day_selected_double_click().connect([this] { response(Gtk::RESPONSE_OK); });
+    get_content_area()->pack_start(_calendar);
+    add_button(kCancel, Gtk::RESPONSE_CANCEL);
+    add_button("OK", Gtk::RESPONSE_OK)->get_style_context()->add_class("suggested-action");
+    set_default_response(Gtk::RESPONSE_OK);
+    show_all_children();
+  }
+  [[nodiscard]] CalendarDate date() const {
+    guint year = 0, month = 0, day = 0;
+    _calendar.get_date(year, month, day);
+    return {static_cast<int>(year), static_cast<int>(month) + 1, static_cast<int>(day)};
+  }
+
+ private:
+  Gtk::Calendar _calendar;
+};
+
+class TimeDialog : public Gtk::Dialog {
+ public:
+  explicit TimeDialog(const TimeOfDay& initial)
+      : Gtk::Dialog("Uhrzeit wählen", true),
+        _hour(Gtk::Adjustment::create(initial.hour, 0, 23, 1, 6)),
+        _minute(Gtk::Adjustment::create(initial.minute, 0, 59, 1, 10)),
+        _colon(":") {
+    _row.set_spacing(8);
+    _row.set_halign(Gtk::ALIGN_CENTER);
+    _row.set_border_width(12);
+    for (auto* spin : {&_hour, &_minute}) {
+      gtk_orientable_set_orientation(GTK_ORIENTABLE(spin->gobj()), GTK_ORIENTATION_VERTICAL);
+      spin->set_numeric(true);
+      spin->set_wrap(true);
+      spin->set_activates_default(true);
+      // Two digits, as a 24-hour clock shows them.
+      spin->signal_output().connect([spin] {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d", spin->get_value_as_int());
+        spin->set_text(text);
+        return true;
+      });
+    }
+    _hour.set_value(initial.hour);
+    _minute.set_value(initial.minute);
+    _row.pack_start(_hour, Gtk::PACK_SHRINK);
+    _row.pack_start(_colon, Gtk::PACK_SHRINK);
+    _row.pack_start(_minute, Gtk::PACK_SHRINK);
+    get_content_area()->pack_start(_row);
+    add_button(kCancel, Gtk::RESPONSE_CANCEL);
+    add_button("OK", Gtk::RESPONSE_OK)->get_style_context()->add_class("suggested-action");
+    set_default_response(Gtk::RESPONSE_OK);
+    show_all_children();
+  }
+  [[nodiscard]] TimeOfDay time() {
+    _hour.update();
+    _minute.update();
+    return {_hour.get_value_as_int(), _minute.get_value_as_int()};
+  }
+
+ private:
+  Gtk::Box _row;
+  Gtk::SpinButton _hour;
+  Gtk::SpinButton _minute;
+  Gtk::Label _colon;
+};
+
+std::tm localNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+// GUI tests answer file dialogs without showing them: when set, the
+// variable's value is the chosen path (empty: cancelled); for saving, a
+// folder gets the proposed name appended.
+std::optional<std::string> scriptedFileAnswer() {
+  const char* answer = std::getenv("VORLIX_TEST_FILE_DIALOG_ANSWER");
+  if (!answer) return std::nullopt;
+  Log::w(kTag, "file dialog answered from VORLIX_TEST_FILE_DIALOG_ANSWER");
+  return std::string(answer);
+}
+
+std::filesystem::path documentsFolder() {
+  if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) {
+    if (g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  }
+  return g_get_home_dir();
+}
+
+}  // namespace
+
+WindowDialogs::WindowDialogs(std::function<Gtk::Window*()> parent) : _parent(std::move(parent)) {}
+
+WindowDialogs::~WindowDialogs() {
+  _dialogs.clear();
+  _choosers.clear();
+}
+
+template <class D>
+D* WindowDialogs::keepDialog(std::unique_ptr<D> dialog) {
+  D* raw = dialog.get();
+  if (Gtk::Window* parent = _parent()) raw->set_transient_for(*parent);
+  raw->set_modal(true);
+  _dialogs.push_back(std::move(dialog));
+  return raw;
+}
+
+void WindowDialogs::dropDialog(Gtk::Widget* dialog) {
+  dialog->hide();
+  // Bound to this object: the call is dropped when the window goes first.
+  Glib::signal_idle().connect_once(
+      sigc::bind(sigc::mem_fun(*this, &WindowDialogs::forget), dialog));
+}
+
+void WindowDialogs::forget(const void* kept) {
+  std::erase_if(_dialogs, [kept](const auto& dialog) { return dialog.get() == kept; });
+  std::erase_if(_choosers, [kept](const auto& chooser) { return chooser.get() == kept; });
+}
+
+Task<void> WindowDialogs::showOk(std::string title, std::string message) {
+  Completion<bool> done;
+  auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(title, false, Gtk::MESSAGE_OTHER,
+                                                                 Gtk::BUTTONS_NONE, true));
+  if (!message.empty()) dialog->set_secondary_text(message);
+  dialog->add_button("OK", Gtk::RESPONSE_OK);
+  dialog->set_default_response(Gtk::RESPONSE_OK);
+  dialog->signal_response().connect([this, dialog, done](int) {
+    done.complete(true);
+    dropDialog(dialog);
+  });
+  dialog->show();
+  co_await done;
+}
+
+Task<bool> WindowDialogs::showOkCancel(OkCancelDialog request) {
+  Completion<bool> done;
+  auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(
+      request.title, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true));
+  if (!request.message.empty()) dialog->set_secondary_text(request.message);
+  dialog->add_button(request.cancelLabel, Gtk::RESPONSE_CANCEL);
+  Gtk::Button* ok = dialog->add_button(request.okLabel, Gtk::RESPONSE_OK);
+  ok->get_style_context()->add_class(request.destructive ? "destructive-action"
+                                                         : "suggested-action");
+  // A destructive answer is never the one that Enter gives.
+  dialog->set_default_response(request.destructive ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK);
+  dialog->signal_response().connect([this, dialog, done](int response) {
+    done.complete(response == Gtk::RESPONSE_OK);
+    dropDialog(dialog);
+  });
+  dialog->show();
+  co_return co_await done;
+}
+
+Task<std::optional<std::string>> WindowDialogs::showTextInput(TextInputDialog request) {
+  Completion<std::optional<std::string>> done;
+  auto* dialog = keepDialog(std::make_unique<TextDialog>(request));
+  dialog->signal_response().connect([this, dialog, done](int response) {
+    done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->text()) : std::nullopt);
+    dropDialog(dialog);
+  });
+  dialog->show();
+  co_return co_await done;
+}
+
+Task<std::optional<CalendarDate>> WindowDialogs::pickDate(std::optional<CalendarDate> initial) {
+  if (!initial) {
+    const std::tm now = localNow();
+    initial = CalendarDate{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday};
+  }
+  Completion<std::optional<CalendarDate>> done;
+  auto* dialog = keepDialog(std::make_unique<DateDialog>(*initial));
+  dialog->signal_response().connect([this, dialog, done](int response) {
+    done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->date()) : std::nullopt);
+    dropDialog(dialog);
+  });
+  dialog->show();
+  co_return co_await done;
+}
+
+Task<std::optional<TimeOfDay>> WindowDialogs::pickTime(std::optional<TimeOfDay> initial) {
+  if (!initial) {
+    const std::tm now = localNow();
+    initial = TimeOfDay{now.tm_hour, now.tm_min};
+  }
+  Completion<std::optional<TimeOfDay>> done;
+  auto* dialog = keepDialog(std::make_unique<TimeDialog>(*initial));
+  dialog->signal_response().connect([this, dialog, done](int response) {
+    done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->time()) : std::nullopt);
+    dropDialog(dialog);
+  });
+  dialog->show();
+  co_return co_await done;
+}
+
+// Shows the chooser over the window and answers the chosen file, or nothing
+// when it was cancelled. The chooser is kept until its answer has been
+// handled.
+Task<std::optional<std::filesystem::path>> WindowDialogs::runChooser(
+    Glib::RefPtr<Gtk::FileChooserNative> chooser) {
+  if (Gtk::Window* parent = _parent()) chooser->set_transient_for(*parent);
+  chooser->set_modal(true);
+  Completion<std::optional<std::filesystem::path>> done;
+  Gtk::FileChooserNative* raw = chooser.get();
+  _choosers.push_back(chooser);
+  chooser->signal_response().connect([this, raw, done](int response) {
+    std::optional<std::filesystem::path> chosen;
+    if (response == Gtk::RESPONSE_ACCEPT && !raw->get_filename().empty())
+      chosen = std::filesystem::path(raw->get_filename());
+    done.complete(std::move(chosen));
+    Glib::signal_idle().connect_once(
+        sigc::bind(sigc::mem_fun(*this, &WindowDialogs::forget), static_cast<const void*>(raw)));
+  });
+  chooser->show();
+  co_return co_await done;
+}
+
+Task<std::optional<std::filesystem::path>> WindowDialogs::chooseFileToOpen(std::string title,
+                                                                           std::string extension) {
+  if (auto answer = scriptedFileAnswer()) {
+    if (answer->empty()) co_return std::nullopt;
+    co_return std::filesystem::path(*answer);
+  }
+  auto chooser =
+      Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_OPEN, "Öffnen", kCancel);
+  if (!extension.empty()) {
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name("*." + extension);
+    filter->add_pattern("*." + extension);
+    chooser->add_filter(filter);
+  }
+  co_return co_await runChooser(chooser);
+}
+
+Task<std::optional<std::filesystem::path>> WindowDialogs::chooseFileToSave(
+    std::string proposedName, std::filesystem::path startFolder) {
+  if (auto answer = scriptedFileAnswer()) {
+    if (answer->empty()) co_return std::nullopt;
+    std::filesystem::path chosen(*answer);
+    if (std::filesystem::is_directory(chosen)) chosen /= proposedName;
+    co_return chosen;
+  }
+  if (startFolder.empty() || !std::filesystem::is_directory(startFolder))
+    startFolder = documentsFolder();
+  auto chooser = Gtk::FileChooserNative::create("Datei speichern", Gtk::FILE_CHOOSER_ACTION_SAVE,
+                                                "Speichern", kCancel);
+  chooser->set_do_overwrite_confirmation(true);
+  chooser->set_current_folder(startFolder.string());
+  chooser->set_current_name(proposedName);
+  co_return co_await runChooser(chooser);
+}
+
+}  // namespace vorlix

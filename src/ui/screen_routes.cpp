@@ -1,0 +1,54 @@
+#include "ui/screen_routes.h"
+
+#include <map>
+
+namespace vorlix {
+namespace {
+
+std::map<ScreenRoute, ScreenRoutes::Factory>& standIns() {
+  static std::map<ScreenRoute, ScreenRoutes::Factory> all;
+  return all;
+}
+
+// The screens of the routes; none is built yet.
+std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
+  switch (route) {
+    case ScreenRoute::votingServer:
+    case ScreenRoute::serverUserManager:
+    case ScreenRoute::eventList:
+    case ScreenRoute::adminEventList:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<ScreenController> ScreenRoutes::make(ScreenRoute route) {
+  if (auto it = standIns().find(route); it != standIns().end()) return it->second();
+  return builtIn(route);
+}
+
+std::string_view ScreenRoutes::name(ScreenRoute route) {
+  switch (route) {
+    case ScreenRoute::votingServer:
+      return "voting_server";
+    case ScreenRoute::serverUserManager:
+      return "server_user_manager";
+    case ScreenRoute::eventList:
+      return "event_list";
+    case ScreenRoute::adminEventList:
+      return "admin_event_list";
+  }
+  return "unknown";
+}
+
+void ScreenRoutes::setForTesting(ScreenRoute route, Factory factory) {
+  if (factory) {
+    standIns()[route] = std::move(factory);
+  } else {
+    standIns().erase(route);
+  }
+}
+
+}  // namespace vorlix
