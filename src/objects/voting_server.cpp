@@ -48,8 +48,8 @@ VotingServer VotingServer::fromMap(const Map& map) {
       try {
         server.accounts.push_back(std::make_shared<Account>(Account::fromMap(*accountMap)));
       } catch (const std::exception& e) {
-        Log::e("VotingServer", "an account of " + server.url + " cannot be read and is kept as "
-                               "it is: " + e.what());
+        Log::e("VotingServer",
+               "an account of " + server.url + " cannot be read and is kept as it is: " + e.what());
         server.unreadAccounts.push_back({server.accounts.size(), item, e.what()});
       }
     }

@@ -79,9 +79,8 @@ std::shared_ptr<Wallet> Wallet::fromYaml(std::string_view text) {
 }
 
 bool Wallet::hasUnreadEntries() const {
-  return std::any_of(servers.begin(), servers.end(), [](const auto& server) {
-    return server && !server->unreadAccounts.empty();
-  });
+  return std::any_of(servers.begin(), servers.end(),
+                     [](const auto& server) { return server && !server->unreadAccounts.empty(); });
 }
 
 bool Wallet::addServer(std::shared_ptr<VotingServer> server) {

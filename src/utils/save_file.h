@@ -40,8 +40,9 @@ class SaveFile {
   // Writes the text to the path as described for save(), with mode 0600
   // when ownerOnly, else 0666 less the umask; the error text when it could
   // not.
-  [[nodiscard]] static std::optional<std::string> writeAtomically(
-      const std::filesystem::path& path, const std::string& text, bool ownerOnly = false);
+  [[nodiscard]] static std::optional<std::string> writeAtomically(const std::filesystem::path& path,
+                                                                  const std::string& text,
+                                                                  bool ownerOnly = false);
 };
 
 }  // namespace vorlix

@@ -18,12 +18,10 @@ TEST(BoundedBodyText, CutsOnACharacterBoundary) {
     size_t max;
     std::string expected;
   } cases[] = {
-      {"kurz", 10, "kurz"},
-      {"genau", 5, "genau"},
-      {"abcdef", 3, "abc…"},
-      {"aä", 2, "a…"},            // "ä" takes two bytes; half of it is never kept
-      {"ü€", 4, "ü…"},            // "€" takes three
-      {"x😀y", 4, "x…"},          // four bytes
+      {"kurz", 10, "kurz"},  {"genau", 5, "genau"},
+      {"abcdef", 3, "abc…"}, {"aä", 2, "a…"},  // "ä" takes two bytes; half of it is never kept
+      {"ü€", 4, "ü…"},                         // "€" takes three
+      {"x😀y", 4, "x…"},                        // four bytes
       {"😀", 0, "…"},
   };
   for (const auto& c : cases) {
@@ -52,7 +50,7 @@ TEST(ErrorAnswer, HugeErrorPageIsBoundedInTheMessageAndTheLog) {
 
   EXPECT_EQ(response.statusCode, 502);
   ASSERT_TRUE(response.errorMessage().has_value());
-  const std::string& message = *response.errorMessage();
+  const std::string message = *response.errorMessage();
   EXPECT_LT(message.size(), 400u);
   EXPECT_EQ(message.rfind("[ERROR]: Bad Gateway : xä", 0), 0u) << message.substr(0, 40);
   EXPECT_TRUE(message.ends_with("ä…")) << "cut between characters";

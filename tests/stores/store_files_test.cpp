@@ -39,9 +39,9 @@ TEST(StoreFiles, AreReadableByTheirOwnerOnly) {
     SCOPED_TRACE(encrypted ? "encrypted" : "plain");
     const std::string name = encrypted ? "sealed" : "plain";
     std::string error;
-    auto store = Store::open(dir.path(), name,
-                             encrypted ? std::optional<SecureBytes>(testStoreKey()) : std::nullopt,
-                             &error);
+    auto store =
+        Store::open(dir.path(), name,
+                    encrypted ? std::optional<SecureBytes>(testStoreKey()) : std::nullopt, &error);
     ASSERT_NE(store, nullptr) << error;
     ASSERT_TRUE(store->put(StoreKey(std::string("k")), Value("v")));
     const std::string path = store->path().string();

@@ -262,25 +262,24 @@ TEST_F(KeySubmissionTest, AccountThatCannotBeKeptIsAFailure) {
   });
   const struct {
     const char* name;
-    std::function<void(KeySubmissionTest&)> breakIt;
+    std::function<void()> breakIt;
     bool sent;
     const char* error;
   } cases[] = {
-      {"server not in the wallet", [](KeySubmissionTest& t) { t.wallet->servers.clear(); }, false,
+      {"server not in the wallet", [this] { wallet->servers.clear(); }, false,
        "[ERROR]: Der Server ist nicht im Schlüsselbund eingetragen."},
-      {"wallet locked", [](KeySubmissionTest& t) { t.wallet->pwdBytes.reset(); }, false,
+      {"wallet locked", [this] { wallet->pwdBytes.reset(); }, false,
        "[ERROR]: Der Schlüsselbund ist gesperrt."},
-      {"wallet cannot be saved", [](KeySubmissionTest& t) { t.mc->walletsBox->close(); }, true,
+      {"wallet cannot be saved", [this] { mc->walletsBox->close(); }, true,
        "[ERROR]: Der Schlüsselbund konnte nicht gespeichert werden."},
-      {"no way to save it",
-       [](KeySubmissionTest& t) { t.wallet->saveChanges = nullptr; }, true,
+      {"no way to save it", [this] { wallet->saveChanges = nullptr; }, true,
        "[ERROR]: Der Schlüsselbund konnte nicht gespeichert werden."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    c.breakIt(*this);
+    c.breakIt();
     const size_t before = peer.received().size();
     auto result = runSync(wallet->keySubmission("TAN", event, server, "p-3", {}));
     EXPECT_EQ(result.keySubmissionOk, false);

@@ -23,7 +23,8 @@ class PartlyReadableWallet : public MainControllerTest {
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
     const std::string vector = readVectorText("wallet-anna-maria.txt");
-    password = passwordFromUtf8(loadVector("wallet-anna-maria.json")["password"].get<std::string>());
+    password =
+        passwordFromUtf8(loadVector("wallet-anna-maria.json")["password"].get<std::string>());
     // The vector's server entry twice: the first with an account whose date
     // does not parse, the second unchanged under another address.
     const std::string good = "DATE_U: 2024-03-06T09:30:15.250500";

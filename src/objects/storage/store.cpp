@@ -666,8 +666,8 @@ StoreResult Store::deleteFiles(const std::filesystem::path& folder, const std::s
     std::error_code error;
     std::filesystem::remove(path + suffix, error);
     if (error) {
-      return StoreResult::failure("Store \"" + name + "\": cannot delete " + path + suffix +
-                                  ": " + error.message());
+      return StoreResult::failure("Store \"" + name + "\": cannot delete " + path + suffix + ": " +
+                                  error.message());
     }
   }
   return {};

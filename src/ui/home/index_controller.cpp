@@ -83,7 +83,10 @@ Task<void> IndexController::_showFailure(std::string what, std::string detail) {
   auto self = _self();
   Window* shown = window();
   if (!shown) co_return;
-  co_await shown->showOk(kFailureTitle, detail.empty() ? what : what + "\n\n" + detail);
+  // Built apart from the co_await: GCC 12 destroys a temporary of a
+  // conditional expression inside a co_await operand twice.
+  std::string message = detail.empty() ? what : what + "\n\n" + detail;
+  co_await shown->showOk(kFailureTitle, std::move(message));
 }
 
 Task<void> IndexController::_runUpdateCheck() {

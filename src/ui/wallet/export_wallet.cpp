@@ -36,7 +36,8 @@ Task<bool> ExportWallet::download(Window& window) {
   saveFile.ownerOnly = true;  // the file holds the protected keys
   const bool saved = co_await saveFile.save(window);
   if (saveFile.writeError) {
-    co_await window.showOk(kFailedTitle, std::string(kFailedMessage) + "\n\n" + *saveFile.writeError);
+    std::string message = std::string(kFailedMessage) + "\n\n" + *saveFile.writeError;
+    co_await window.showOk(kFailedTitle, std::move(message));
     co_return false;
   }
   // Confirmed only when the file was written, naming where it went.

@@ -130,8 +130,8 @@ Task<void> ImportController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked
     // Not stored: the wallet is not opened; the file is still there.
     Log::e(kTag, "_onWalletDecrypted; " + saved.error);
     mainController->forgetKey();
-    co_await shown->showOk(kFailedTitle, std::string(MainController::kSaveFailed) + "\n\n" +
-                                             saved.error);
+    std::string message = std::string(MainController::kSaveFailed) + "\n\n" + saved.error;
+    co_await shown->showOk(kFailedTitle, std::move(message));
     co_return;
   }
   if (!opened) {
