@@ -153,7 +153,8 @@ Task<ServerResponse> HttpController::_sendToServer(std::string url, std::string 
   } else if (!result.ok() || *result.statusCode < 200 || *result.statusCode > 299) {
     response.bodyMap = Map();
     std::string message = response.statusText.value_or("");
-    if (response.body && !response.body->empty()) message += " : " + *response.body;
+    if (response.body && !response.body->empty())
+      message += " : " + boundedBodyText(*response.body);
     response.setErrorMessage(message);
   } else {
     try {
@@ -176,7 +177,14 @@ Task<ServerResponse> HttpController::_sendToServer(std::string url, std::string 
   Log::d(kTag, "_sendToServer -> statusCode: " +
                    (response.statusCode ? std::to_string(*response.statusCode) : "null"));
   Log::d(kTag, "_sendToServer -> statusText: " + orNull(response.statusText));
-  if (Log::debugEnabled()) Log::d(kTag, "_sendToServer -> response: \n" + orNull(response.body));
+  if (Log::debugEnabled()) {
+    // An error page is logged in part only; it may be many megabytes.
+    const bool success =
+        response.statusCode && *response.statusCode >= 200 && *response.statusCode <= 299;
+    Log::d(kTag, "_sendToServer -> response: \n" + (response.body && !success
+                                                        ? boundedBodyText(*response.body)
+                                                        : orNull(response.body)));
+  }
   if (auto error = response.errorMessage())
     Log::w(kTag, "_sendToServer -> errorMessage: " + *error);
   Log::d(kTag, kDashes);

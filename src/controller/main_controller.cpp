@@ -32,6 +32,7 @@ StoreResult ensureFolder(const std::filesystem::path& folder) {
 
 std::shared_ptr<MainController> MainController::create() {
   std::shared_ptr<MainController> controller(new MainController());
+  controller->_self = controller;
   registerController<MainController>(controller);
   registerController<LifeCycleController>(std::make_shared<LifeCycleController>());
   return controller;
@@ -117,6 +118,14 @@ std::string MainController::walletFileName(std::optional<DateTime> now) const {
 StoreResult MainController::onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
   if (!unlocked) return StoreResult::failure("no wallet");
   wallet = std::move(unlocked);
+  wallet->saveChanges = [weak = _self](Wallet& changed) {
+    auto controller = weak.lock();
+    if (!controller) return StoreResult::failure("the application controller is gone");
+    // The current wallet goes through onWalletChanged (change date); one
+    // that was replaced meanwhile is written as it is.
+    return controller->wallet.get() == &changed ? controller->onWalletChanged(true)
+                                                : controller->saveWallet(changed);
+  };
   wallet->updateWalletDateU();
   StoreResult saved = _saveWalletInBox();
   if (appBox) {
@@ -126,8 +135,9 @@ StoreResult MainController::onWalletDecrypted(std::shared_ptr<Wallet> unlocked) 
   }
   StoreResult opened = _initUserBox();
   if (wsController) spawn(wsController->initWs());
-  if (!saved) return saved;
-  return opened;
+  if (!saved) return StoreResult::failure(std::string(kSaveFailed) + "\n\n" + saved.error);
+  if (!opened) return StoreResult::failure(std::string(kSettingsFailed) + "\n\n" + opened.error);
+  return {};
 }
 
 StoreResult MainController::onWalletChanged(bool updateNotification) {
@@ -206,12 +216,25 @@ void MainController::forgetKey() {
 StoreResult MainController::deleteWallet() {
   if (!wallet) return {};
   const std::string walletId = wallet->walledId();
+  std::optional<std::string> settingsStore;
+  if (wallet->account && wallet->account->keyPairX) {
+    settingsStore = UserBox::boxName(wallet->account->keyPairX->publicKey);
+  }
   wallet.reset();
   server.reset();
+  if (wsController) spawn(wsController->closeWs());
   if (!walletsBox) return StoreResult::failure("Der Schlüsselbund-Speicher ist nicht geöffnet.");
   StoreResult result = walletsBox->remove(StoreKey(walletId));
   if (result) result = walletsBox->flush();
   if (result) result = walletsBox->compact();
+  if (!result) {
+    Log::e(kTag, "deleteWallet error: " + result.error);
+    return result;
+  }
+  // The wallet is gone from the list: its settings go with it.
+  if (userBox) userBox->close();
+  userBox.reset();
+  if (settingsStore) result = Store::deleteFiles(storeFolder(), *settingsStore);
   if (!result) Log::e(kTag, "deleteWallet error: " + result.error);
   return result;
 }
@@ -223,7 +246,8 @@ bool MainController::moderatorTools() const {
 }
 
 void MainController::setModeratorTools(std::optional<bool> value) {
-  if (!value || !userBox) return;
+  // The settings store of a locked wallet stays open; it is not written.
+  if (!value || !wallet || !userBox) return;
   if (StoreResult stored = userBox->setValue(UserBoxEnum::moderator, Value(*value)); !stored) {
     Log::e(kTag, "moderatorTools: " + stored.error);
   }

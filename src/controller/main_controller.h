@@ -24,6 +24,14 @@ namespace vorlix {
 
 class MainController : public RegisteredController<MainController> {
  public:
+  // What the screens tell the person when a store operation fails.
+  static constexpr const char* kStoresFailed =
+      "Der Schlüsselbund-Speicher konnte nicht geöffnet werden.";
+  static constexpr const char* kSaveFailed = "Der Schlüsselbund konnte nicht gespeichert werden.";
+  static constexpr const char* kSettingsFailed =
+      "Die Einstellungen des Schlüsselbunds konnten nicht geöffnet werden.";
+  static constexpr const char* kDeleteFailed = "Der Schlüsselbund konnte nicht gelöscht werden.";
+
   std::optional<std::filesystem::path> appDataPath;
   std::shared_ptr<WsController> wsController;
   std::shared_ptr<Wallet> wallet;  // unlocked whenever it is set
@@ -50,6 +58,8 @@ class MainController : public RegisteredController<MainController> {
 
   // Makes the unlocked wallet current and saves it, remembers it as the last
   // wallet, opens its settings store and lets the messaging channel connect.
+  // The wallet is given its saveChanges, which saves it through here. A
+  // failure's error starts with kSaveFailed or kSettingsFailed.
   StoreResult onWalletDecrypted(std::shared_ptr<Wallet> unlocked);
   // Refreshes the wallet's change date and saves it; updateNotification
   // changes nothing in the saving.
@@ -64,11 +74,14 @@ class MainController : public RegisteredController<MainController> {
   // Locks the wallet: drops it (password and keys with it) and the server,
   // and closes the messaging channel.
   void forgetKey();
-  // Removes the current wallet from the wallets store and drops it. The
-  // wallet's own encrypted stores are left in place.
+  // Removes the current wallet from the wallets store, drops it, closes the
+  // messaging channel and deletes the wallet's settings store. Nothing
+  // happens without a current wallet.
   StoreResult deleteWallet();
 
   [[nodiscard]] bool moderatorTools() const;
+  // Stores the switch in the current wallet's settings store; nothing
+  // happens without a current wallet.
   void setModeratorTools(std::optional<bool> value);
   [[nodiscard]] std::string currentWalletAppBarTitle() const;
   [[nodiscard]] std::string getAppRev() const;
@@ -96,6 +109,7 @@ class MainController : public RegisteredController<MainController> {
 
  private:
   MainController() = default;
+  std::weak_ptr<MainController> _self;  // handed to the current wallet's saveChanges
   StoreResult _saveWalletInBox();
   StoreResult _initUserBox();
   std::shared_ptr<Store> _openEventBox(const std::string& name, std::string* error);

@@ -234,7 +234,8 @@ Map Account::toMap(bool isWallet, const PasswordUnits* pwd) {
   if (!userIdEnc && userId) {
     // The plain user id of a server account is never written.
     if (pwd) {
-      encryptUserId(*pwd);
+      // A failure is logged there; the entry is then written without it.
+      if (!encryptUserId(*pwd)) Log::e(kTag, "toMap: the user id could not be protected");
     } else {
       Log::e(kTag, "toMap: no password to protect the user id");
     }

@@ -60,15 +60,15 @@ class Account {
   std::optional<DateTime> dateU;
 
   // New X25519 and Ed25519 pairs; dateC and dateU become now.
-  bool createNewKeys();
+  [[nodiscard]] bool createNewKeys();
   // Protects both private keys with the password (Base64 blobs).
-  bool encryptKeys(const PasswordUnits& pwd);
+  [[nodiscard]] bool encryptKeys(const PasswordUnits& pwd);
   // Restores both pairs from their blobs; false (and no pairs) when the
   // password is wrong or a blob is damaged.
-  bool decryptKeys(const PasswordUnits& pwd);
-  bool encryptUserId(const PasswordUnits& pwd);
+  [[nodiscard]] bool decryptKeys(const PasswordUnits& pwd);
+  [[nodiscard]] bool encryptUserId(const PasswordUnits& pwd);
   // Does nothing (true) when there is no encrypted user id.
-  bool decryptUserId(const PasswordUnits& pwd);
+  [[nodiscard]] bool decryptUserId(const PasswordUnits& pwd);
 
   [[nodiscard]] std::optional<PublicKey> publicKeyX() const;
   [[nodiscard]] std::optional<PublicKey> publicKeyEd() const;

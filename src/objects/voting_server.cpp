@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <exception>
 #include <functional>
 
 #include "utils/log.h"
@@ -22,11 +23,8 @@ std::string trimmedText(const Value& value, std::string fallback) {
 }  // namespace
 
 Map VotingServer::toMap(const PasswordUnits* pwd) {
-  List list;
-  list.reserve(accounts.size());
-  for (const auto& account : accounts) {
-    if (account) list.emplace_back(account->toMap(false, pwd));
-  }
+  List list = mergeUnread(accounts, unreadAccounts,
+                          [pwd](Account& account) { return Value(account.toMap(false, pwd)); });
   Map map;
   map.set("URL", url);
   map.set("NAME", name);
@@ -45,8 +43,14 @@ VotingServer VotingServer::fromMap(const Map& map) {
   if (!concat.isNull()) server.setPublicKeyConcat(trimmedText(concat, ""));
   if (const List* list = map.get("ACCOUNTS").list()) {
     for (const Value& item : *list) {
-      if (const Map* accountMap = item.map()) {
+      const Map* accountMap = item.map();
+      if (!accountMap) continue;
+      try {
         server.accounts.push_back(std::make_shared<Account>(Account::fromMap(*accountMap)));
+      } catch (const std::exception& e) {
+        Log::e("VotingServer",
+               "an account of " + server.url + " cannot be read and is kept as it is: " + e.what());
+        server.unreadAccounts.push_back({server.accounts.size(), item, e.what()});
       }
     }
   }

@@ -11,6 +11,7 @@
 
 #include "objects/account.h"
 #include "objects/group.h"
+#include "objects/unread_entry.h"
 #include "objects/voting_event.h"
 #include "utils/crypt/my_aes_crypt.h"
 #include "utils/crypt/my_ec_crypt.h"
@@ -27,6 +28,8 @@ class VotingServer {
   std::optional<std::string> keyManager;
   // Shared so that screens may hold an account while the list grows.
   std::vector<std::shared_ptr<Account>> accounts;
+  // Stored accounts that could not be read; written back unchanged.
+  std::vector<UnreadEntry> unreadAccounts;
   bool fromServerList = false;
   // Cache of the event lists by group id, and the server's groups; neither
   // is stored.
@@ -39,7 +42,8 @@ class VotingServer {
   // "ACCOUNTS" (each account in its server form, user ids encrypted with pwd).
   Map toMap(const PasswordUnits* pwd);
   // Reads the stored form and splits the combined key into publicKeyX and
-  // publicKeyEd. Throws like Account::fromMap.
+  // publicKeyEd. An account that cannot be read is kept in unreadAccounts
+  // (logged at error level); the other accounts are read all the same.
   static VotingServer fromMap(const Map& map);
 
   // Splits a combined public-key text into publicKeyX and publicKeyEd.
@@ -54,7 +58,7 @@ class VotingServer {
   // The first voting account bound to the event.
   [[nodiscard]] std::shared_ptr<Account> getVotingAccountForEvent(std::string_view eventId) const;
   // decryptUserId for every account; false when any of them failed.
-  bool decryptAccountsUserId(const PasswordUnits& pwd);
+  [[nodiscard]] bool decryptAccountsUserId(const PasswordUnits& pwd);
 };
 
 }  // namespace vorlix

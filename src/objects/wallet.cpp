@@ -4,11 +4,11 @@
 #include <openssl/evp.h>
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <ctime>
 #include <exception>
 
 #include "controller/http_controller.h"
-#include "controller/main_controller.h"
 #include "message_type/lot_request.h"
 #include "utils/file_name.h"
 #include "utils/log.h"
@@ -29,18 +29,10 @@ std::string randomUuid() {
   return text;
 }
 
-// Saves the wallet after a change: through the application controller's
-// onWalletChanged when it is the current wallet, else written as it is, so
-// that keys just registered on a server are never only in memory.
-void reportWalletChanged(Wallet& wallet) {
-  auto controller = MainController::to();
-  if (!controller) {
-    Log::w(kTag, "wallet changed, but there is no application controller to save it");
-    return;
-  }
-  StoreResult saved = controller->wallet.get() == &wallet ? controller->onWalletChanged(true)
-                                                          : controller->saveWallet(wallet);
-  if (!saved) Log::e(kTag, "saving the wallet failed: " + saved.error);
+ServerResponse failedBeforeSending(std::string message) {
+  ServerResponse failed;
+  failed.setErrorMessage(std::move(message));
+  return failed;
 }
 
 }  // namespace
@@ -84,6 +76,11 @@ std::shared_ptr<Wallet> Wallet::fromYaml(std::string_view text) {
   }
   if (!wallet->account) return nullptr;
   return wallet;
+}
+
+bool Wallet::hasUnreadEntries() const {
+  return std::any_of(servers.begin(), servers.end(),
+                     [](const auto& server) { return server && !server->unreadAccounts.empty(); });
 }
 
 bool Wallet::addServer(std::shared_ptr<VotingServer> server) {
@@ -145,7 +142,9 @@ bool Wallet::decryptAccounts(const PasswordUnits& pwd) {
   for (const auto& server : servers) {
     if (!server) continue;
     for (const auto& serverAccount : server->accounts) {
-      if (serverAccount) serverAccount->decryptKeys(pwd);
+      // An account whose keys do not open stays without key pairs; the
+      // failure is logged there.
+      if (serverAccount) (void)serverAccount->decryptKeys(pwd);
     }
   }
   return true;
@@ -163,11 +162,25 @@ Task<VotingCredentialResponse> Wallet::keySubmission(std::string credential,
   const std::string eventId = event.eventId;
   // Keep this wallet alive while the exchange runs, when it is shared.
   std::shared_ptr<Wallet> self = weak_from_this().lock();
+  response.keySubmissionOk = false;
   if (!server) {
-    ServerResponse failed;
-    failed.setErrorMessage("Kein Server gewählt.");
-    response.keySubmissionResponse = std::move(failed);
-    response.keySubmissionOk = false;
+    response.keySubmissionResponse = failedBeforeSending("Kein Server gewählt.");
+    co_return response;
+  }
+  // Keys the server accepted must end up in the wallet: check first that
+  // they can, so that nothing is registered that the wallet cannot keep.
+  if (!pwdBytes) {
+    response.keySubmissionResponse = failedBeforeSending("Der Schlüsselbund ist gesperrt.");
+    co_return response;
+  }
+  const bool serverInWallet =
+      server->publicKeyConcatB64 &&
+      std::any_of(servers.begin(), servers.end(), [&](const auto& entry) {
+        return entry && entry->publicKeyConcatB64 == server->publicKeyConcatB64;
+      });
+  if (!serverInWallet) {
+    response.keySubmissionResponse =
+        failedBeforeSending("Der Server ist nicht im Schlüsselbund eingetragen.");
     co_return response;
   }
   // Work on a copy, so that a refused submission leaves the wallet unchanged.
@@ -177,29 +190,39 @@ Task<VotingCredentialResponse> Wallet::keySubmission(std::string credential,
   if (candidate->userId != participantId) candidate->userIdEnc.reset();
   candidate->userId = participantId;
   candidate->credential = std::move(credential);
-  if (!candidate->createNewKeys()) {
-    ServerResponse failed;
-    failed.setErrorMessage("Es konnten keine Schlüssel erzeugt werden.");
-    response.keySubmissionResponse = std::move(failed);
-    response.keySubmissionOk = false;
+  if (!candidate->createNewKeys() || !candidate->encryptKeys(*pwdBytes)) {
+    response.keySubmissionResponse =
+        failedBeforeSending("Es konnten keine Schlüssel erzeugt werden.");
     co_return response;
   }
   if (candidate->mode == Mode::voting) candidate->eventId = eventId;
 
   ServerResponse submitted = co_await candidate->submitIdToServer(*server);
-  const bool ok = submitted.statusCode == 200;
-  response.keySubmissionResponse = std::move(submitted);
-  if (ok) {
-    std::shared_ptr<Account> stored = candidate;
-    if (existing) {
-      *existing = std::move(*candidate);
-      stored = existing;
-    }
-    if (addAccount(*server, stored)) {
-      reportWalletChanged(*this);
-    }
+  if (submitted.statusCode != 200) {
+    response.keySubmissionResponse = std::move(submitted);
+    co_return response;
   }
-  response.keySubmissionOk = ok;
+  std::shared_ptr<Account> stored = candidate;
+  if (existing) {
+    *existing = std::move(*candidate);
+    stored = existing;
+  }
+  if (!addAccount(*server, stored)) {
+    submitted.setErrorMessage(
+        "Das neue Konto konnte nicht in den Schlüsselbund aufgenommen werden.");
+    response.keySubmissionResponse = std::move(submitted);
+    co_return response;
+  }
+  StoreResult saved = saveChanges ? saveChanges(*this)
+                                  : StoreResult::failure("the wallet has no store to be saved in");
+  if (!saved) {
+    Log::e(kTag, "keySubmission: saving the wallet failed: " + saved.error);
+    submitted.setErrorMessage("Der Schlüsselbund konnte nicht gespeichert werden.");
+    response.keySubmissionResponse = std::move(submitted);
+    co_return response;
+  }
+  response.keySubmissionResponse = std::move(submitted);
+  response.keySubmissionOk = true;
   co_return response;
 }
 

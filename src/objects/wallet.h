@@ -4,6 +4,7 @@
 // used there. It is written as one YAML text; private keys only ever leave
 // memory encrypted with the wallet password, which is never stored.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "async/task.h"
 #include "objects/account.h"
 #include "objects/credential.h"
+#include "objects/storage/store.h"
 #include "objects/voting_event.h"
 #include "objects/voting_server.h"
 #include "utils/crypt/bytes.h"
@@ -26,6 +28,10 @@ class Wallet : public std::enable_shared_from_this<Wallet> {
   std::vector<std::shared_ptr<VotingServer>> servers;
   std::shared_ptr<Account> account;       // mode wallet; a wallet without one is invalid
   std::optional<PasswordUnits> pwdBytes;  // set while unlocked, never written
+  // Saves the wallet after a change that must persist (a new event account).
+  // The application controller sets it when the wallet becomes current; a
+  // wallet without one cannot save itself, and such a change fails.
+  std::function<StoreResult(Wallet&)> saveChanges;
 
   Wallet() = default;
   Wallet(const Wallet&) = default;
@@ -37,16 +43,20 @@ class Wallet : public std::enable_shared_from_this<Wallet> {
   // "WALLET" (the wallet account in its wallet form) and "SERVER" (the
   // server entries); user ids are encrypted with pwdBytes where needed.
   [[nodiscard]] std::string toYaml();
-  // Null when the text holds no wallet account; keys stay encrypted.
+  // Null when the text holds no wallet account; keys stay encrypted. An
+  // account that cannot be read is kept as it is by its server entry and
+  // written back by toYaml at its place.
   [[nodiscard]] static std::shared_ptr<Wallet> fromYaml(std::string_view text);
+  // Whether some stored entry could not be read (it is kept all the same).
+  [[nodiscard]] bool hasUnreadEntries() const;
 
   // Appends the entry unless the same server is already listed; then
   // refreshes the wallet's change date. Gives whether it was added.
-  bool addServer(std::shared_ptr<VotingServer> server);
+  [[nodiscard]] bool addServer(std::shared_ptr<VotingServer> server);
   // Protects the account's keys with pwdBytes and appends it to the entry
   // whose combined public key equals the given server's (an account already
   // there is not appended twice). False when either step fails.
-  bool addAccount(const VotingServer& server, std::shared_ptr<Account> newAccount);
+  [[nodiscard]] bool addAccount(const VotingServer& server, std::shared_ptr<Account> newAccount);
   // The first account of the server with that event id, a user id and mode
   // voting; nullptr when there is none.
   [[nodiscard]] std::shared_ptr<Account> accountForEvent(const VotingServer& server,
@@ -54,11 +64,14 @@ class Wallet : public std::enable_shared_from_this<Wallet> {
   [[nodiscard]] std::shared_ptr<VotingServer> getServerByIdHash(std::string_view idHash) const;
   // Checks the password against the wallet account; on success keeps it and
   // opens every account's keys. A wrong password changes nothing.
-  bool decryptAccounts(const PasswordUnits& pwd);
+  [[nodiscard]] bool decryptAccounts(const PasswordUnits& pwd);
   void updateWalletDateU();
 
   // Registers fresh keys for the event's account under participantId with
-  // the credential; on success adds the account and saves the wallet.
+  // the credential; on success adds the account and saves the wallet
+  // (saveChanges). Reports success only when the account is in the wallet
+  // and saved; nothing is sent when the wallet is locked or does not hold
+  // the server, since the server would then know keys the wallet lacks.
   Task<VotingCredentialResponse> keySubmission(std::string credential, const VotingEvent& event,
                                                std::shared_ptr<VotingServer> server,
                                                std::string participantId,

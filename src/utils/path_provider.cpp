@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -61,12 +62,13 @@ std::optional<std::filesystem::path> PathProvider::appDataPathFor(const std::str
     if (!base.empty() && base.back() == '/') base.pop_back();
     return std::filesystem::path(base + "/." + kDirectoryName);
   }
+  // Only the application id is cut at its first "."; a dot in a folder of
+  // the data home (/srv/my.data) must not move the directory elsewhere.
   std::string support = dataPath.string();
   if (!support.empty() && support.back() == '/') support.pop_back();
-  support += std::string("/") + kApplicationId;
-  auto dot = support.find('.');
-  if (dot != std::string::npos) support.erase(dot);
-  return std::filesystem::path(support + "." + kDirectoryName);
+  std::string id = kApplicationId;
+  id.erase(std::min(id.find('.'), id.size()));
+  return std::filesystem::path(support + "/" + id + "." + kDirectoryName);
 }
 
 }  // namespace vorlix

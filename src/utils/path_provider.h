@@ -16,11 +16,10 @@ class PathProvider {
   // when no home directory can be found.
   static std::optional<std::filesystem::path> getAppDataPath();
 
-  // The same rule for given paths. The application-support directory
-  // (data home + "/" + application id) is cut before its first "." and
-  // ".VorlixClient" appended. When the data home lies inside the home
-  // directory the result is "<home>/.VorlixClient", so that a dot in the
-  // home path itself (/home/jo.doe) cannot move the directory elsewhere.
+  // The same rule for given paths. When the data home lies inside the home
+  // directory the result is "<home>/.VorlixClient"; otherwise it is the data
+  // home + "/" + the application id cut before its first "." (dots in the
+  // folders above are kept) + ".VorlixClient".
   static std::optional<std::filesystem::path> appDataPathFor(const std::string& home,
                                                              const std::string& dataHome);
 };

@@ -20,11 +20,12 @@ std::filesystem::path SaveFile::documentsDirectory() {
 }
 
 std::optional<std::string> SaveFile::writeAtomically(const std::filesystem::path& path,
-                                                     const std::string& text) {
+                                                     const std::string& text, bool ownerOnly) {
   GError* error = nullptr;
   // Writes a temporary file next to the target, syncs it and renames it over
-  // the target.
-  if (g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), &error)) {
+  // the target; the new file has the mode given here, whatever the old had.
+  if (g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
+                               G_FILE_SET_CONTENTS_CONSISTENT, ownerOnly ? 0600 : 0666, &error)) {
     return std::nullopt;
   }
   std::string message = error ? error->message : "unknown error";
@@ -35,6 +36,7 @@ std::optional<std::string> SaveFile::writeAtomically(const std::filesystem::path
 Task<bool> SaveFile::save(Window& window) {
   filePathLazy = fileNameRegExp(fileName);
   savedPath.reset();
+  writeError.reset();
   Log::d(kTag, "save; filePathLazy: " + filePathLazy);
   std::optional<std::filesystem::path> chosen;
   try {
@@ -47,8 +49,9 @@ Task<bool> SaveFile::save(Window& window) {
     Log::d(kTag, "save; cancelled");
     co_return false;
   }
-  if (auto error = writeAtomically(*chosen, content)) {
+  if (auto error = writeAtomically(*chosen, content, ownerOnly)) {
     Log::e(kTag, "save; error: " + *error);
+    writeError = std::move(error);
     co_return false;
   }
   savedPath = *chosen;

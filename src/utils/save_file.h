@@ -23,20 +23,26 @@ class SaveFile {
   std::string filePathLazy;
   // Set by save() when the content was written: the path the person chose.
   std::optional<std::filesystem::path> savedPath;
+  // Set by save() when writing the chosen file failed (not when cancelled).
+  std::optional<std::string> writeError;
+  // The file holds secrets (a wallet): readable and writable by its owner only.
+  bool ownerOnly = false;
 
   // Opens the save dialog in the documents folder with the sanitised name
   // proposed and writes `content` to the chosen path, replacing the file
   // there in one step (a temporary file in the same folder, then a rename),
   // so an interrupted save never leaves half a file. True when written;
   // false when the person cancelled (nothing is written) or writing failed.
-  Task<bool> save(Window& window);
+  [[nodiscard]] Task<bool> save(Window& window);
 
   // The user's documents folder, or the home folder when there is none.
   static std::filesystem::path documentsDirectory();
-  // Writes the text to the path as described for save(); the error text
-  // when it could not.
-  static std::optional<std::string> writeAtomically(const std::filesystem::path& path,
-                                                    const std::string& text);
+  // Writes the text to the path as described for save(), with mode 0600
+  // when ownerOnly, else 0666 less the umask; the error text when it could
+  // not.
+  [[nodiscard]] static std::optional<std::string> writeAtomically(const std::filesystem::path& path,
+                                                                  const std::string& text,
+                                                                  bool ownerOnly = false);
 };
 
 }  // namespace vorlix

@@ -18,7 +18,7 @@ Peer::Peer(const DevServer& devServer) {
 
 Account Peer::account(std::optional<std::string> userId, std::optional<std::string> eventId) {
   Account account;
-  account.createNewKeys();
+  EXPECT_TRUE(account.createNewKeys());
   account.userId = std::move(userId);
   account.eventId = std::move(eventId);
   return account;

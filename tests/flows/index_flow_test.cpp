@@ -56,7 +56,7 @@ TEST_F(FlowTest, CardsFollowWalletServerAndRegistration) {
          t.mc->wallet->account->userId = "p-1";
          t.mc->server = makeServer(kDeadUrl, "Demo");
        },
-       {K::connected, K::reRegistration, K::events}},
+       {K::connected, K::events}},
       {"connected, keys not this wallet's",
        [](FlowTest& t) {
          t.openWallet(makeUnlockedWallet("Anna", "pw"));
@@ -342,8 +342,8 @@ TEST_F(FlowTest, UnlockingReconnectsTheLastServer) {
   } cases[] = {
       {"no server-details request", false, false, {K::connect}},
       {"server not reachable", true, false, {K::connect}},
-      // Reconnected; the registration check cannot reach it: keys not confirmed.
-      {"server answers", true, true, {K::connected, K::reRegistration, K::events}},
+      // Reconnected; the registration check cannot reach it: keys unknown.
+      {"server answers", true, true, {K::connected, K::events}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -377,7 +377,7 @@ TEST_F(FlowTest, UnlockingReconnectsTheLastServer) {
     if (c.answerOk) {
       ASSERT_NE(mc->server, nullptr);
       EXPECT_EQ(mc->server->url, kDeadUrl);
-      EXPECT_EQ(mc->wallet->account->pubKeysOnServerValid, false);
+      EXPECT_FALSE(mc->wallet->account->pubKeysOnServerValid.has_value());
     }
   }
 }
@@ -401,8 +401,8 @@ TEST_F(FlowTest, ReturnFromTheServerScreenChecksTheRegistration) {
   };
   runSync(index->goToServerPage());
   EXPECT_EQ(window.openedScreens.back(), typeid(ConnectingScreen));
-  EXPECT_EQ(wallet->account->pubKeysOnServerValid, false);
-  EXPECT_EQ(cardKinds(), (std::vector<IndexCardKind>{K::connected, K::reRegistration, K::events}));
+  EXPECT_FALSE(wallet->account->pubKeysOnServerValid.has_value()) << "no answer: unknown";
+  EXPECT_EQ(cardKinds(), (std::vector<IndexCardKind>{K::connected, K::events}));
 }
 
 }  // namespace

@@ -209,8 +209,8 @@ TEST_P(StoreBothKinds, OverwritesRemovesAndClearsPersistently) {
 
 TEST(Store, RefusesWrongOrMissingKeyAndLeavesTheFileAlone) {
   TempDir dir;
-  openOrFail(dir.path(), "secret", true)->put("k", Value("v"));
-  openOrFail(dir.path(), "plain", false)->put("k", Value("v"));
+  ASSERT_TRUE(openOrFail(dir.path(), "secret", true)->put("k", Value("v")));
+  ASSERT_TRUE(openOrFail(dir.path(), "plain", false)->put("k", Value("v")));
   struct Case {
     const char* what;
     const char* name;

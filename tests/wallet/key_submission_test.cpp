@@ -254,5 +254,60 @@ TEST_F(KeySubmissionTest, RejectedCodeGivesTheReason) {
   }
 }
 
+// Success means the account is in the wallet and saved: a wallet that cannot
+// take it sends nothing, and one that cannot be saved reports the failure.
+TEST_F(KeySubmissionTest, AccountThatCannotBeKeptIsAFailure) {
+  peer.on("key-submission", [](const Map&, FakeVotingServer& self) {
+    return self.signedAnswer(200, Map{{"Message-Type", "key-submission-response"}});
+  });
+  const struct {
+    const char* name;
+    std::function<void()> breakIt;
+    bool sent;
+    const char* error;
+  } cases[] = {
+      {"server not in the wallet", [this] { wallet->servers.clear(); }, false,
+       "[ERROR]: Der Server ist nicht im Schlüsselbund eingetragen."},
+      {"wallet locked", [this] { wallet->pwdBytes.reset(); }, false,
+       "[ERROR]: Der Schlüsselbund ist gesperrt."},
+      {"wallet cannot be saved", [this] { mc->walletsBox->close(); }, true,
+       "[ERROR]: Der Schlüsselbund konnte nicht gespeichert werden."},
+      {"no way to save it", [this] { wallet->saveChanges = nullptr; }, true,
+       "[ERROR]: Der Schlüsselbund konnte nicht gespeichert werden."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.breakIt();
+    const size_t before = peer.received().size();
+    auto result = runSync(wallet->keySubmission("TAN", event, server, "p-3", {}));
+    EXPECT_EQ(result.keySubmissionOk, false);
+    ASSERT_TRUE(result.keySubmissionResponse.has_value());
+    EXPECT_EQ(result.keySubmissionResponse->errorMessage(), c.error);
+    EXPECT_EQ(peer.received().size(), before + (c.sent ? 1 : 0));
+  }
+}
+
+// The wallet saves through what it was given, not through the application
+// controller.
+TEST_F(KeySubmissionTest, AcceptedAccountIsSavedThroughTheWalletsSaver) {
+  peer.on("key-submission", [](const Map&, FakeVotingServer& self) {
+    return self.signedAnswer(200, Map{{"Message-Type", "key-submission-response"}});
+  });
+  int saves = 0;
+  wallet->saveChanges = [&](Wallet& changed) {
+    EXPECT_EQ(&changed, wallet.get());
+    EXPECT_NE(changed.accountForEvent(*server, "g1/e1"), nullptr) << "added before saving";
+    ++saves;
+    return StoreResult{};
+  };
+  const std::string storedBefore = *mc->getYamlWallet(wallet->walledId());
+  auto result = runSync(wallet->keySubmission("TAN", event, server, "p-4", {}));
+  EXPECT_EQ(result.keySubmissionOk, true);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(*mc->getYamlWallet(wallet->walledId()), storedBefore);
+}
+
 }  // namespace
 }  // namespace vorlix::test

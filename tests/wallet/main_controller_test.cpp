@@ -32,8 +32,9 @@ TEST(PathProvider, AppDataPathForHomeAndDataHome) {
       {"/home/jo.doe", "/home/jo.doe/.local/share", "/home/jo.doe/.VorlixClient"},
       {"/home/jo.doe/", "/home/jo.doe/data/", "/home/jo.doe/.VorlixClient"},
       {"/home/jo", "/srv/data", "/srv/data/de.VorlixClient"},
-      {"/home/jo", "/srv/my.data/share", "/srv/my.VorlixClient"},
-      {"/home/jo", "/home/joe.x/share", "/home/joe.VorlixClient"},
+      {"/home/jo", "/srv/my.data/share", "/srv/my.data/share/de.VorlixClient"},
+      {"/home/jo", "/home/joe.x/share", "/home/joe.x/share/de.VorlixClient"},
+      {"/home/jo.doe", "/data/v1.2/", "/data/v1.2/de.VorlixClient"},
       {"", "/srv/data", "/srv/data/de.VorlixClient"},
       {"/home/jo", "relative/share", nullptr},
   };
@@ -143,13 +144,11 @@ TEST_F(MainControllerTest, DeleteWallet) {
 
   auto gone = makeUnlockedWallet("Gone", kPassword);
   ASSERT_TRUE(mc->onWalletDecrypted(gone));
-  const auto settingsFile = mc->userBox->box()->path();
   ASSERT_TRUE(mc->deleteWallet());
   EXPECT_EQ(mc->wallet, nullptr);
   EXPECT_FALSE(mc->getYamlWallet(gone->walledId()).has_value());
   EXPECT_TRUE(mc->getYamlWallet(kept->walledId()).has_value());
   EXPECT_EQ(mc->walletsInBox().size(), 1u);
-  EXPECT_TRUE(std::filesystem::exists(settingsFile)) << "the settings store stays on disk";
 }
 
 TEST_F(MainControllerTest, GetLastServerMatchesTheStoredUrl) {

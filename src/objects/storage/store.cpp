@@ -1,7 +1,10 @@
 #include "objects/storage/store.h"
 
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -81,6 +84,27 @@ std::span<const uint8_t> blobOf(sqlite3_stmt* stmt, int column) {
   const int size = sqlite3_column_bytes(stmt, column);
   if (!data || size <= 0) return {};
   return {static_cast<const uint8_t*>(data), static_cast<size_t>(size)};
+}
+
+constexpr const char* kFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+// Stores hold keys and the keychain: the database is created readable by its
+// owner only (SQLite gives its log files the mode of the database), and a
+// store made by an earlier version is narrowed the same way.
+bool ownerOnly(const std::filesystem::path& path, bool create) {
+  if (create) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  }
+  for (const char* suffix : kFileSuffixes) {
+    const std::string file = path.string() + suffix;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) continue;
+    if ((info.st_mode & 077) != 0 && ::chmod(file.c_str(), info.st_mode & 0700) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -554,7 +578,7 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& folder, const st
       const auto path = impl->path;
       impl.reset();
       std::error_code ignored;
-      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      for (const char* suffix : kFileSuffixes) {
         std::filesystem::remove(path.string() + suffix, ignored);
       }
     }
@@ -579,6 +603,10 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& folder, const st
   impl->name = name;
   impl->path = folder / (name + ".sqlite");
   createdHere = !std::filesystem::exists(impl->path, ec) && !ec;
+  if (!ownerOnly(impl->path, createdHere)) {
+    createdHere = false;
+    return fail(impl->failure("cannot restrict the file to its owner"));
+  }
   if (key) {
     impl->keyBytes = std::move(*key);
     key->wipe();
@@ -630,6 +658,20 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& folder, const st
 }
 
 Store::Store(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+StoreResult Store::deleteFiles(const std::filesystem::path& folder, const std::string& name) {
+  if (!validName(name)) return StoreResult::failure("Store \"" + name + "\": invalid store name");
+  const std::string path = (folder / (name + ".sqlite")).string();
+  for (const char* suffix : kFileSuffixes) {
+    std::error_code error;
+    std::filesystem::remove(path + suffix, error);
+    if (error) {
+      return StoreResult::failure("Store \"" + name + "\": cannot delete " + path + suffix + ": " +
+                                  error.message());
+    }
+  }
+  return {};
+}
 
 Store::~Store() = default;
 

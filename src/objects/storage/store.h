@@ -22,7 +22,8 @@ namespace vorlix {
 using StoreKey = std::variant<int64_t, std::string>;
 
 // The result of an operation that can fail; the error is a readable text.
-struct StoreResult {
+// Never ignored: a failed write must reach the person or the log.
+struct [[nodiscard]] StoreResult {
   bool ok = true;
   std::string error;
   explicit operator bool() const { return ok; }
@@ -31,13 +32,18 @@ struct StoreResult {
 
 class Store {
  public:
-  // Opens (creating when missing) "<folder>/<name>.sqlite". With a key the
+  // Opens (creating when missing) "<folder>/<name>.sqlite", readable and
+  // writable by its owner only, as are its log files. With a key the
   // store is encrypted; opening an existing store with a wrong key, a
   // damaged file or an unreadable folder fails with an error and never
   // overwrites the file. Gives nullptr and sets error on failure.
   static std::unique_ptr<Store> open(const std::filesystem::path& folder, const std::string& name,
                                      std::optional<SecureBytes> key, std::string* error);
   ~Store();
+
+  // Deletes the files of a store that is not open (database, log, shared
+  // memory); a store that does not exist is no error.
+  static StoreResult deleteFiles(const std::filesystem::path& folder, const std::string& name);
 
   [[nodiscard]] const std::string& name() const;
   [[nodiscard]] std::filesystem::path path() const;

@@ -61,14 +61,27 @@ Task<void> IndexController::initController() {
   initStarted = true;
   // Not awaited: the list does not wait for the update service.
   run(_runUpdateCheck());
+  std::optional<std::string> storesFailed;
   if (mainController && !mainController->wallet) {
     if (StoreResult opened = mainController->initBoxen(); !opened) {
       Log::e(kTag, "initController; stores: " + opened.error);
+      storesFailed = opened.error;
     }
   }
   if (!appRev && mainController) appRev = mainController->getAppRev();
   initialized = true;
   updateMe();
+  // Without its stores no wallet can be listed or kept: the person must know.
+  if (storesFailed) co_await _showFailure(MainController::kStoresFailed, *storesFailed);
+}
+
+Task<void> IndexController::_showFailure(std::string what, std::string detail) {
+  Window* shown = window();
+  if (!shown) co_return;
+  // Built apart from the co_await: GCC 12 destroys a temporary of a
+  // conditional expression inside a co_await operand twice.
+  std::string message = detail.empty() ? what : what + "\n\n" + detail;
+  co_await shown->showOk(kFailureTitle, std::move(message));
 }
 
 Task<void> IndexController::_runUpdateCheck() {
@@ -154,13 +167,14 @@ std::vector<IndexCard> IndexController::cards() {
                     {}});
     triggerCheckForNewKeys();
     const bool keysValid = account.pubKeysOnServerValid == true;
+    const bool keysMismatch = account.pubKeysOnServerValid == false;
     if (!account.userId) {
       list.push_back({IndexCardKind::registration,
                       "Registrierung erforderlich",
                       "Eine Registrierung am Server ist erforderlich",
                       "registrieren",
                       {}});
-    } else if (!keysValid) {
+    } else if (keysMismatch) {
       list.push_back({IndexCardKind::reRegistration,
                       "Wiederholung der Registrierung erforderlich",
                       "Eine erneute Registrierung am Server ist erforderlich, da der am Server "
@@ -282,6 +296,11 @@ Task<void> IndexController::handleMenuClick(IndexMenuItem item) {
 }
 
 void IndexController::setModeratorTools(bool value) {
+  // Without an open wallet the switch belongs to nobody: nothing changes.
+  if (!mainController || !mainController->wallet) {
+    updateMe();
+    return;
+  }
   Log::d(kTag, std::string("IndexMenu onClick Moderator => new Val: ") + boolText(value));
   if (mainController) mainController->setModeratorTools(value);
   updateMe();
@@ -325,6 +344,11 @@ Task<void> IndexController::_onWalletDecrypted(std::shared_ptr<Wallet> wallet) {
   if (mainController) {
     if (StoreResult opened = mainController->onWalletDecrypted(wallet); !opened) {
       Log::e(kTag, "_onWalletDecrypted; " + opened.error);
+      // The error names what failed (saving or the settings store).
+      run(_showFailure(opened.error, ""));
+    }
+    if (wallet->hasUnreadEntries()) {
+      if (Window* shown = window()) shown->showMessage(kUnreadEntries, kUnreadEntriesDuration);
     }
     if (!wallet->servers.empty()) {
       auto last = mainController->getLastServer();
@@ -348,7 +372,9 @@ Task<void> IndexController::_connectToServer(std::shared_ptr<VotingServer> serve
   // A server that cannot be reached leaves the wallet open without a server.
   if (answer.hasError() || mainController->wallet != wallet) co_return;
   mainController->server = server;
-  if (wallet->pwdBytes) server->decryptAccountsUserId(*wallet->pwdBytes);
+  if (wallet->pwdBytes && !server->decryptAccountsUserId(*wallet->pwdBytes)) {
+    Log::e(kTag, "_connectToServer; a user id could not be decrypted");
+  }
   co_await _checkUsersPubKeyOnServer();
 }
 
@@ -360,9 +386,10 @@ Task<void> IndexController::_checkUsersPubKeyOnServer() {
   auto account = mainController->wallet->account;
   PubKeysOnServerCheck check = co_await account->checkUsersPubKeyOnServer(*server);
   Log::d(kTag, "_checkUsersPubKeyOnServer; result:" + optionalBoolText(check.valid));
-  // No user id, a failed exchange or an answer without the participant's
-  // record: the keys count as not confirmed.
-  account->pubKeysOnServerValid = check.valid.value_or(false);
+  // Only the server's record of the participant decides; no user id, a
+  // failed exchange or an error answer leave it unknown, which is no
+  // mismatch and asks for no new registration.
+  account->pubKeysOnServerValid = check.valid;
 }
 
 Task<void> IndexController::goToServerPage() {
@@ -479,10 +506,12 @@ Task<void> IndexController::deleteWallet() {
   const bool confirmed = co_await shown->showOkCancel(std::move(dialog));
   // Only the wallet the dialog named is deleted.
   if (!confirmed || mainController->wallet != wallet) co_return;
-  if (StoreResult deleted = mainController->deleteWallet(); !deleted) {
-    Log::e(kTag, "deleteWallet; " + deleted.error);
-  }
+  StoreResult deleted = mainController->deleteWallet();
   updateMe();
+  if (!deleted) {
+    Log::e(kTag, "deleteWallet; " + deleted.error);
+    co_await _showFailure(MainController::kDeleteFailed, deleted.error);
+  }
 }
 
 Task<void> IndexController::exportWallet() {

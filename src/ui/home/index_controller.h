@@ -68,6 +68,11 @@ struct IndexMenuEntry {
 class IndexController : public Screen<IndexController> {
  public:
   static constexpr const char* kTitle = "Vorlix Client ";
+  static constexpr const char* kFailureTitle = "Fehler";
+  static constexpr const char* kUnreadEntries =
+      "Einige Einträge des Schlüsselbunds konnten nicht gelesen werden. Sie bleiben unverändert "
+      "gespeichert.";
+  static constexpr std::chrono::milliseconds kUnreadEntriesDuration{6000};
 
   std::shared_ptr<MainController> mainController;
   ServerResponse response;  // only its busy flag, while a wallet is being opened
@@ -111,6 +116,7 @@ class IndexController : public Screen<IndexController> {
   Task<void> onCardAction(IndexCardKind kind);
   // The title-bar menu; "Moderator" goes through setModeratorTools.
   Task<void> handleMenuClick(IndexMenuItem item);
+  // Nothing changes without an open wallet.
   void setModeratorTools(bool value);
 
   Task<void> goToCreateWallet();
@@ -144,6 +150,8 @@ class IndexController : public Screen<IndexController> {
   // Opens the route's screen and waits for it; empty while it has none.
   Task<std::optional<std::any>> _openRoute(ScreenRoute route);
   Task<void> _runUpdateCheck();
+  // An OK dialog: what failed, then the detail when there is one.
+  Task<void> _showFailure(std::string what, std::string detail);
   static Task<void> _checkForNewKeysLater(std::weak_ptr<IndexController> weak,
                                           std::chrono::milliseconds delay);
   [[nodiscard]] bool _walletOpen() const;

@@ -33,7 +33,13 @@ Task<bool> ExportWallet::download(Window* window) {
   saveFile.saveInExternalStorage = true;
   saveFile.fileName = mainController->walletFileName(dateTimeNow());
   saveFile.content = std::move(*yamlWallet);
+  saveFile.ownerOnly = true;  // the file holds the protected keys
   const bool saved = co_await saveFile.save(*window);
+  if (saveFile.writeError) {
+    std::string message = std::string(kFailedMessage) + "\n\n" + *saveFile.writeError;
+    co_await window->showOk(kFailedTitle, std::move(message));
+    co_return false;
+  }
   // Confirmed only when the file was written, naming where it went.
   if (!saved || !saveFile.savedPath) co_return false;
   window->showMessage(kSavedMessage + saveFile.savedPath->string(), kMessageDuration);
