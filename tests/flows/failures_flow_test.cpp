@@ -81,7 +81,7 @@ TEST_F(FlowTest, ExportIsReadableByItsOwnerOnlyAndAFailedWriteIsShown) {
   std::ofstream(target) << "an older file";
   ::chmod(target.c_str(), 0644);
   window.saveFileAnswers.push_back(target);
-  EXPECT_TRUE(runSync(ExportWallet::download(window)));
+  EXPECT_TRUE(runSync(ExportWallet::download(&window)));
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -89,7 +89,7 @@ TEST_F(FlowTest, ExportIsReadableByItsOwnerOnlyAndAFailedWriteIsShown) {
 
   window.messages.clear();
   window.saveFileAnswers.push_back(home / "no-such-folder" / "export.txt");
-  EXPECT_FALSE(runSync(ExportWallet::download(window)));
+  EXPECT_FALSE(runSync(ExportWallet::download(&window)));
   EXPECT_TRUE(window.messages.empty()) << "no confirmation";
   ASSERT_EQ(window.okDialogs.size(), 1u);
   EXPECT_TRUE(startsWith(window.okDialogs[0],
@@ -219,7 +219,7 @@ TEST_F(FlowTest, FailedRegistrationCheckOffersNoReRegistration) {
   auto wallet = makeUnlockedWallet("Anna", "pw");
   wallet->account->userId = "p-1";
   openWallet(wallet);
-  index->getServerInfo = [](VotingServer&, const Account&) -> Task<ServerResponse> {
+  index->getServerInfo = [](std::shared_ptr<VotingServer>, std::shared_ptr<const Account>) -> Task<ServerResponse> {
     ServerResponse answer;
     answer.statusCode = 200;
     co_return answer;
