@@ -2,7 +2,7 @@
 
 #include "ui/gtk/page_registry.h"
 #include "ui/window.h"
-#include "utils/launch_url.h"
+#include "ui/files/launch_url.h"
 #include "utils/log.h"
 
 namespace vorlix {

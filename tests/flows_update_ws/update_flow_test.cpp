@@ -9,7 +9,7 @@
 #include "controller/controller_registry.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/home/index_controller.h"
-#include "utils/check_for_update.h"
+#include "controller/check_for_update.h"
 
 namespace vorlix {
 namespace {

@@ -9,7 +9,7 @@
 #include "support/log_capture.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/info/info_page_controller.h"
-#include "utils/check_for_update.h"
+#include "controller/check_for_update.h"
 #include "utils/log.h"
 #include "utils/yaml_converter.h"
 

@@ -4,7 +4,7 @@
 
 #include "async/task.h"
 #include "main/settings.h"
-#include "utils/check_for_update.h"
+#include "controller/check_for_update.h"
 #include "utils/log.h"
 #include "utils/path_provider.h"
 

@@ -5,7 +5,7 @@
 #include "ui/gtk/page_registry.h"
 #include "ui/home/screen_links.h"
 #include "ui/window.h"
-#include "utils/launch_url.h"
+#include "ui/files/launch_url.h"
 #include "utils/log.h"
 
 namespace vorlix {

@@ -524,13 +524,7 @@ void AppWindow::showMessage(std::string text, std::chrono::milliseconds duration
   _snackLabel.set_text(text);
   _snackRevealer.show();
   _snackRevealer.set_reveal_child(true);
-  _snackTimer.disconnect();
-  _snackTimer = Glib::signal_timeout().connect(
-      [this] {
-        _snackRevealer.set_reveal_child(false);
-        return false;
-      },
-      static_cast<unsigned>(std::max<int64_t>(0, duration.count())));
+  _snackTimer.start(duration, [this] { _snackRevealer.set_reveal_child(false); });
 }
 
 // Shows the chooser over the window and answers the chosen file, or nothing

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "async/completion.h"
+#include "async/timer.h"
 #include "ui/gtk/page.h"
 #include "ui/window.h"
 
@@ -89,7 +90,7 @@ class AppWindow : public Gtk::Overlay, public Window {
   Gtk::Revealer _snackRevealer;
   Gtk::Box _snackBox;
   Gtk::Label _snackLabel;
-  sigc::connection _snackTimer;
+  Timer _snackTimer;
 
   std::vector<std::unique_ptr<Entry>> _entries;
   std::vector<std::unique_ptr<Entry>> _retired;

@@ -10,7 +10,7 @@
 #include "ui/wallet/export_wallet.h"
 #include "ui/wallet/import_controller.h"
 #include "ui/window.h"
-#include "utils/check_for_update.h"
+#include "controller/check_for_update.h"
 #include "utils/log.h"
 #include "utils/s_util_date.h"
 

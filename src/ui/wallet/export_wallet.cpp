@@ -6,7 +6,7 @@
 #include "ui/window.h"
 #include "utils/date_time.h"
 #include "utils/log.h"
-#include "utils/save_file.h"
+#include "ui/files/save_file.h"
 
 namespace vorlix {
 namespace {

@@ -5,7 +5,7 @@
 #include "controller/main_controller.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/window.h"
-#include "utils/file_action.h"
+#include "ui/files/file_action.h"
 #include "utils/log.h"
 
 namespace vorlix {
