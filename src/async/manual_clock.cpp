@@ -11,8 +11,8 @@ TimerId ManualClock::schedule(std::chrono::milliseconds delay, std::function<boo
   // A period of zero would fire forever within one step.
   const auto period = std::max(delay, std::chrono::milliseconds(1));
   const TimerId id = _nextId++;
-  _timers.emplace(id, Timer{_elapsed + std::max(delay, std::chrono::milliseconds(0)),
-                            _nextOrder++, period, std::move(fire)});
+  _timers.emplace(id, Timer{_elapsed + std::max(delay, std::chrono::milliseconds(0)), _nextOrder++,
+                            period, std::move(fire)});
   return id;
 }
 

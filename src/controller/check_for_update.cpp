@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "main/constants.h"
 #include "controller/file_read.h"
+#include "main/constants.h"
 #include "utils/log.h"
 #include "utils/yaml_converter.h"
 

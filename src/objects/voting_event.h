@@ -98,8 +98,8 @@ class VotingEvent {
   void readFields(const Map& map);
   // The answer of an event-details request for the event eventId of
   // serverUrl, read into a new record as payload.
-  static Task<ServerResponse> _readEventDetails(Task<ServerResponse> exchange,
-                                                std::string eventId, std::string serverUrl);
+  static Task<ServerResponse> _readEventDetails(Task<ServerResponse> exchange, std::string eventId,
+                                                std::string serverUrl);
   static Task<ServerResponse> _readVotingList(Task<ServerResponse> exchange);
 };
 

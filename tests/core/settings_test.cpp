@@ -1,3 +1,5 @@
+#include "main/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "main/settings.h"
 #include "support/log_capture.h"
 
 namespace vorlix {

@@ -1,3 +1,5 @@
+#include "async/timer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include "async/manual_clock.h"
 #include "async/run_sync.h"
 #include "async/sleep.h"
-#include "async/timer.h"
 
 namespace vorlix {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <glibmm/markup.h>
 
+#include "ui/files/launch_url.h"
 #include "ui/gtk/page_registry.h"
 #include "ui/home/screen_links.h"
 #include "ui/window.h"
-#include "ui/files/launch_url.h"
 #include "utils/log.h"
 
 namespace vorlix {

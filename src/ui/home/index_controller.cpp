@@ -3,6 +3,7 @@
 #include <any>
 
 #include "async/sleep.h"
+#include "controller/check_for_update.h"
 #include "controller/main_controller.h"
 #include "ui/home/screen_links.h"
 #include "ui/wallet/create_wallet_controller.h"
@@ -10,7 +11,6 @@
 #include "ui/wallet/export_wallet.h"
 #include "ui/wallet/import_controller.h"
 #include "ui/window.h"
-#include "controller/check_for_update.h"
 #include "utils/log.h"
 #include "utils/s_util_date.h"
 

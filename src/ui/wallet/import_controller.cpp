@@ -3,9 +3,9 @@
 #include <any>
 
 #include "controller/main_controller.h"
+#include "ui/files/file_action.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/window.h"
-#include "ui/files/file_action.h"
 #include "utils/log.h"
 
 namespace vorlix {
