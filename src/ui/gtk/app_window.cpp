@@ -238,7 +238,7 @@ AppWindow::AppWindow() : _snackBox(Gtk::ORIENTATION_HORIZONTAL) {
 AppWindow::~AppWindow() {
   _redrawIdle.disconnect();
   _retireIdle.disconnect();
-  _snackTimer.disconnect();
+  _snackTimer.stop();
   _startupMark.disconnect();
   for (auto& entry : _entries) {
     entry->firstDraw.disconnect();
