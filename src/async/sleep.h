@@ -1,10 +1,11 @@
 #pragma once
-// co_await sleepFor(ms): resumes the task from a GLib timeout.
-
-#include <glib.h>
+// co_await sleepFor(ms): resumes the task once the time has passed on the
+// current Clock (a GLib timeout in the program).
 
 #include <chrono>
 #include <coroutine>
+
+#include "async/clock.h"
 
 namespace vorlix {
 
@@ -13,16 +14,12 @@ struct SleepAwaiter {
 
   bool await_ready() const noexcept { return duration.count() <= 0; }
   void await_suspend(std::coroutine_handle<> handle) const {
-    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(duration.count()), &SleepAwaiter::fire,
-                       handle.address(), nullptr);
+    Clock::current().schedule(duration, [handle] {
+      handle.resume();
+      return false;
+    });
   }
   void await_resume() const noexcept {}
-
- private:
-  static gboolean fire(gpointer address) {
-    std::coroutine_handle<>::from_address(address).resume();
-    return G_SOURCE_REMOVE;
-  }
 };
 
 inline SleepAwaiter sleepFor(std::chrono::milliseconds duration) { return SleepAwaiter{duration}; }

@@ -167,6 +167,13 @@ class [[nodiscard]] Task<void> {
   } _base;
 };
 
+// A task that is already finished with the given value, for functions that
+// answer without waiting on some of their paths.
+template <class T>
+Task<T> readyTask(T value) {
+  co_return value;
+}
+
 // Starts a task without waiting for it; it frees itself when it ends.
 template <class T>
 void spawn(Task<T>&& task) {

@@ -278,30 +278,29 @@ Account Account::fromMap(const Map& map) {
   return account;
 }
 
+// Both requests read the account and the server before they return; neither
+// needs to outlive the returned task.
 Task<ServerResponse> Account::submitIdToServer(const VotingServer& server) const {
   if (!credential) {
     ServerResponse response;
     response.setErrorMessage("Credential nay not be null");
-    co_return response;
+    return readyTask(std::move(response));
   }
   std::optional<Map> message = keySubmission(*this, server);
   if (!message) {
     ServerResponse response;
     response.setErrorMessage("Der Verifizierungscode konnte nicht verschlüsselt werden.");
-    co_return response;
+    return readyTask(std::move(response));
   }
   HttpController http;
-  // The exchange copies the account and server before it first waits.
-  co_return co_await http.serverRequestSigned(*this, std::move(*message), server);
+  return http.serverRequestSigned(*this, std::move(*message), server);
 }
 
-Task<PubKeysOnServerCheck> Account::checkUsersPubKeyOnServer(const VotingServer& server) const {
+// Whether the participant data of an answer names the account's own keys.
+static Task<PubKeysOnServerCheck> compareWithOwnKeys(Task<ServerResponse> exchange,
+                                                     std::string own) {
   PubKeysOnServerCheck result;
-  if (!userId) co_return result;
-  const std::string own = publicKeysConcat();
-  Map message = participantDetailsRequest(*this);
-  HttpController http;
-  ServerResponse response = co_await http.serverRequestSigned(*this, std::move(message), server);
+  ServerResponse response = co_await exchange;
   if (response.statusCode == 200 && response.map().contains("Participant-Data")) {
     ParticipantData data = ParticipantData::fromMap(response.map().get("Participant-Data"));
     Log::d(kTag, "checkUsersPubKeyOnServer; participantData.publicKey; " +
@@ -311,6 +310,14 @@ Task<PubKeysOnServerCheck> Account::checkUsersPubKeyOnServer(const VotingServer&
   }
   result.response = std::move(response);
   co_return result;
+}
+
+Task<PubKeysOnServerCheck> Account::checkUsersPubKeyOnServer(const VotingServer& server) const {
+  if (!userId) return readyTask(PubKeysOnServerCheck{});
+  HttpController http;
+  return compareWithOwnKeys(
+      http.serverRequestSigned(*this, participantDetailsRequest(*this), server),
+      publicKeysConcat());
 }
 
 Credential Account::decryptCredentialFromLotContent(const VotingServer& server,

@@ -181,12 +181,18 @@ void Voting::setVoteValued(const std::string& optionId, int64_t value) {
   votes.push_back(Vote{optionId, value});
 }
 
+// The requests do their work on this voting and their parameters at once,
+// before anything is awaited; what runs on afterwards holds only values.
 Task<ServerResponse> Voting::sVotingDetailRequest(const VotingServer& server,
                                                   const Account* account,
                                                   const VotingEvent& event) const {
   HttpController http;
-  ServerResponse response =
-      co_await http.serverRequest(votingDetailsRequest(event, *this), account, server.url);
+  return _readVotingDetails(
+      http.serverRequest(votingDetailsRequest(event, *this), account, server.url));
+}
+
+Task<ServerResponse> Voting::_readVotingDetails(Task<ServerResponse> exchange) {
+  ServerResponse response = co_await exchange;
   if (response.isOk() && response.map().contains("Voting-Data")) {
     std::string error;
     if (auto voting = fromMap(response.map().get("Voting-Data"), &error)) {
@@ -204,10 +210,10 @@ Task<ServerResponse> Voting::sendStatusChangeRequest(const VotingServer& server,
   std::optional<Map> message = votingStatusChangeRequest(event, *this);
   if (!message) {
     Log::w(kTag, "sendStatusChangeRequest; no change for status: " + status);
-    co_return ServerResponse{};
+    return readyTask(ServerResponse{});
   }
   HttpController http;
-  co_return co_await http.serverRequestSigned(account, std::move(*message), server);
+  return http.serverRequestSigned(account, std::move(*message), server);
 }
 
 Task<ServerResponse> Voting::sendDefinitionOrUpdateRequest(const VotingServer& server,
@@ -215,7 +221,7 @@ Task<ServerResponse> Voting::sendDefinitionOrUpdateRequest(const VotingServer& s
                                                            const VotingEvent& event) const {
   Map message = hasId() ? votingUpdateRequest(event, *this) : votingDefinition(event, *this);
   HttpController http;
-  co_return co_await http.serverRequestSigned(account, std::move(message), server);
+  return http.serverRequestSigned(account, std::move(message), server);
 }
 
 }  // namespace vorlix

@@ -84,6 +84,9 @@ class Voting {
   bool setVoteMulti(const std::string& optionId, bool selected);
   void setVoteValued(const std::string& optionId, int64_t value);
 
+  // The requests read this voting and their arguments before they return;
+  // neither needs to outlive the returned task.
+  //
   // voting-details-request, unsigned; on 200 a voting read from "Voting-Data"
   // becomes the response's payload.
   Task<ServerResponse> sVotingDetailRequest(const VotingServer& server, const Account* account,
@@ -96,6 +99,9 @@ class Voting {
   Task<ServerResponse> sendDefinitionOrUpdateRequest(const VotingServer& server,
                                                      const Account& account,
                                                      const VotingEvent& event) const;
+
+ private:
+  static Task<ServerResponse> _readVotingDetails(Task<ServerResponse> exchange);
 };
 
 }  // namespace vorlix

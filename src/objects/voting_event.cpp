@@ -155,18 +155,28 @@ std::string VotingEvent::eventBoxParticipants() const {
   return storeName(serverUrl, eventId, "-Participants");
 }
 
+// The public requests do their work on this event and their parameters at
+// once, before anything is awaited; the coroutines they hand over to hold
+// nothing but values.
 Task<ServerResponse> VotingEvent::sEventDetailsRequest(const VotingServer& server,
-                                                       const Account* account) {
+                                                       const Account* account) const {
   HttpController http;
-  ServerResponse response =
-      co_await http.serverRequest(eventDetailsRequest(*this), account, server.url);
+  return _readEventDetails(http.serverRequest(eventDetailsRequest(*this), account, server.url),
+                           eventId, serverUrl);
+}
+
+Task<ServerResponse> VotingEvent::_readEventDetails(Task<ServerResponse> exchange,
+                                                    std::string eventId, std::string serverUrl) {
+  ServerResponse response = co_await exchange;
   if (!response.isOk()) co_return response;
 
   std::string error;
-  auto updated = record::readOrNone(
+  auto details = record::readOrNone(
       [&] {
         const Map& body = response.map();
-        VotingEvent event = *this;
+        VotingEvent event;
+        event.eventId = eventId;
+        event.serverUrl = serverUrl;
         event.readFields(record::nestedMap(body, "Event-Data"));
 
         const Map& participants = record::nestedMap(body, "Participants");
@@ -194,20 +204,42 @@ Task<ServerResponse> VotingEvent::sEventDetailsRequest(const VotingServer& serve
         return event;
       },
       kTag, &error);
-  if (!updated) {
+  if (!details) {
     record::markUnreadable(response, "Event details: " + error);
     co_return response;
   }
-  *this = std::move(*updated);
+  response.payload = std::move(*details);
   co_return response;
+}
+
+bool VotingEvent::applyEventDetails(const ServerResponse& response) {
+  const auto* details = std::any_cast<VotingEvent>(&response.payload);
+  if (!details) return false;
+  if (details->eventId != eventId || details->serverUrl != serverUrl) {
+    Log::w(kTag, "applyEventDetails; details of " + details->eventId + " not taken for " + eventId);
+    return false;
+  }
+  std::vector<std::string> knownAdmins = std::move(admins);
+  *this = *details;
+  // Refreshing an event must not repeat the administrators it already lists.
+  for (auto& admin : admins) {
+    if (std::find(knownAdmins.begin(), knownAdmins.end(), admin) == knownAdmins.end()) {
+      knownAdmins.push_back(std::move(admin));
+    }
+  }
+  admins = std::move(knownAdmins);
+  return true;
 }
 
 Task<ServerResponse> VotingEvent::sVotingListRequest(const VotingServer& server,
                                                      const Account* account) {
   votings.clear();
   HttpController http;
-  ServerResponse response =
-      co_await http.serverRequest(votingListRequest(*this), account, server.url);
+  return _readVotingList(http.serverRequest(votingListRequest(*this), account, server.url));
+}
+
+Task<ServerResponse> VotingEvent::_readVotingList(Task<ServerResponse> exchange) {
+  ServerResponse response = co_await exchange;
   if (!response.isOk()) co_return response;
 
   std::string error;
@@ -225,16 +257,22 @@ Task<ServerResponse> VotingEvent::sVotingListRequest(const VotingServer& server,
     record::markUnreadable(response, "Votings: " + error);
     co_return response;
   }
-  votings = std::move(*list);
-  Log::d(kTag, "sVotingListRequest; _votingsList: " + std::to_string(votings.size()));
+  Log::d(kTag, "sVotingListRequest; _votingsList: " + std::to_string(list->size()));
+  response.payload = std::move(*list);
   co_return response;
+}
+
+bool VotingEvent::applyVotingList(const ServerResponse& response) {
+  const auto* list = std::any_cast<std::vector<Voting>>(&response.payload);
+  if (!list) return false;
+  votings = *list;
+  return true;
 }
 
 Task<ServerResponse> VotingEvent::sendUpdateRequestClientData(const VotingServer& server,
                                                               const Account& account) const {
   HttpController http;
-  co_return co_await http.serverRequestSigned(account, eventUpdateRequestVotingSortOrder(*this),
-                                              server);
+  return http.serverRequestSigned(account, eventUpdateRequestVotingSortOrder(*this), server);
 }
 
 }  // namespace vorlix

@@ -69,21 +69,38 @@ class VotingEvent {
   [[nodiscard]] std::string eventBoxLotCodes() const;
   [[nodiscard]] std::string eventBoxParticipants() const;
 
-  // The requests below update this event when they end: it must outlive them.
+  // The requests below never write into this event: it may be replaced or
+  // gone by the time an answer arrives. Each answer carries what it read as
+  // the response's payload, and the caller applies it to the event it holds.
   //
-  // event-details-request, unsigned; on 200 the event, its counters and its
-  // votings are refreshed. An answer that cannot be read leaves the event as
-  // it was and becomes an error (status 500).
-  Task<ServerResponse> sEventDetailsRequest(const VotingServer& server, const Account* account);
-  // voting-list-request for votings of every status, unsigned; votings are
-  // emptied before sending and refilled from a 200 answer.
+  // event-details-request, unsigned; a 200 answer carries the refreshed
+  // event (with its counters and sorted votings) as a VotingEvent payload.
+  // An answer that cannot be read becomes an error (status 500) without one.
+  Task<ServerResponse> sEventDetailsRequest(const VotingServer& server,
+                                            const Account* account) const;
+  // Takes the details of a response of sEventDetailsRequest for this event:
+  // everything but the id and server, the administrators added to those
+  // already listed. False (the event unchanged) when the response carries
+  // no details or those of another event.
+  [[nodiscard]] bool applyEventDetails(const ServerResponse& response);
+  // voting-list-request for votings of every status, unsigned; the votings
+  // are emptied before sending (the event changes only now, before the
+  // request leaves). A 200 answer carries a std::vector<Voting> payload.
   Task<ServerResponse> sVotingListRequest(const VotingServer& server, const Account* account);
+  // Takes the votings of a response of sVotingListRequest; false (the event
+  // unchanged) when the response carries none.
+  [[nodiscard]] bool applyVotingList(const ServerResponse& response);
   // The event-update-request that carries only the voting sort order, signed.
   Task<ServerResponse> sendUpdateRequestClientData(const VotingServer& server,
                                                    const Account& account) const;
 
  private:
   void readFields(const Map& map);
+  // The answer of an event-details request for the event eventId of
+  // serverUrl, read into a new record as payload.
+  static Task<ServerResponse> _readEventDetails(Task<ServerResponse> exchange, std::string eventId,
+                                                std::string serverUrl);
+  static Task<ServerResponse> _readVotingList(Task<ServerResponse> exchange);
 };
 
 }  // namespace vorlix

@@ -154,8 +154,7 @@ void Wallet::updateWalletDateU() {
   if (account) account->dateU = dateTimeNow();
 }
 
-Task<VotingCredentialResponse> Wallet::keySubmission(std::string credential,
-                                                     const VotingEvent& event,
+Task<VotingCredentialResponse> Wallet::keySubmission(std::string credential, VotingEvent event,
                                                      std::shared_ptr<VotingServer> server,
                                                      std::string participantId,
                                                      VotingCredentialResponse response) {
@@ -227,10 +226,7 @@ Task<VotingCredentialResponse> Wallet::keySubmission(std::string credential,
 }
 
 Task<VotingCredentialResponse> Wallet::requestVotingCredentialsFromLot(
-    const VotingEvent& event, std::string code, std::shared_ptr<VotingServer> server) {
-  // The event is only read before the first wait: copy what is needed.
-  VotingEvent eventCopy;
-  eventCopy.eventId = event.eventId;
+    VotingEvent event, std::string code, std::shared_ptr<VotingServer> server) {
   std::shared_ptr<Wallet> self = weak_from_this().lock();
   VotingCredentialResponse result;
   result.lotOk = false;
@@ -250,7 +246,7 @@ Task<VotingCredentialResponse> Wallet::requestVotingCredentialsFromLot(
     co_return result;
   }
   temporary.userId = randomUuid();
-  std::optional<Map> message = lotRequest(eventCopy, code, temporary, *server);
+  std::optional<Map> message = lotRequest(event, code, temporary, *server);
   if (!message) {
     ServerResponse failed;
     failed.setErrorMessage("Der Teilnahmecode konnte nicht verschlüsselt werden.");
@@ -273,7 +269,7 @@ Task<VotingCredentialResponse> Wallet::requestVotingCredentialsFromLot(
     if (credential.participantId && credential.credential) {
       result.lotOk = true;
       result.lotResponse = std::move(lotResponse);
-      co_return co_await keySubmission(std::move(*credential.credential), eventCopy,
+      co_return co_await keySubmission(std::move(*credential.credential), std::move(event),
                                        std::move(server), std::move(*credential.participantId),
                                        std::move(result));
     }

@@ -72,14 +72,14 @@ class Wallet : public std::enable_shared_from_this<Wallet> {
   // (saveChanges). Reports success only when the account is in the wallet
   // and saved; nothing is sent when the wallet is locked or does not hold
   // the server, since the server would then know keys the wallet lacks.
-  Task<VotingCredentialResponse> keySubmission(std::string credential, const VotingEvent& event,
+  Task<VotingCredentialResponse> keySubmission(std::string credential, VotingEvent event,
                                                std::shared_ptr<VotingServer> server,
                                                std::string participantId,
                                                VotingCredentialResponse response);
   // Redeems a participation code under a throwaway identity, then submits
   // keys for the participant id the server returned.
   Task<VotingCredentialResponse> requestVotingCredentialsFromLot(
-      const VotingEvent& event, std::string code, std::shared_ptr<VotingServer> server);
+      VotingEvent event, std::string code, std::shared_ptr<VotingServer> server);
 
   // The wallet identifier: key identifier of the wallet account's X25519
   // public key; empty while locked.

@@ -4,11 +4,11 @@
 // core schema for plain scalars, text keys only, and bounded work so that
 // no answer can exhaust memory.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "utils/value.h"
+#include "utils/yaml_reader.h"
 
 namespace vorlix {
 
@@ -25,11 +25,6 @@ class YamlConverter {
   [[nodiscard]] Map toMap(std::string_view text) const;
   // Whatever the text holds; throws YamlError on failure.
   [[nodiscard]] Value toDynamicUnCatch(std::string_view text) const;
-};
-
-class YamlError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace vorlix

@@ -2,9 +2,20 @@
 // Reading a YAML text into a Value with bounded work; used by YamlConverter.
 
 #include <cstddef>
+#include <stdexcept>
 #include <string_view>
 
 #include "utils/value.h"
+
+namespace vorlix {
+
+// A YAML text that cannot be read; the text says where and why.
+class YamlError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace vorlix
 
 namespace vorlix::yaml {
 

@@ -1,8 +1,8 @@
 #include "widgets/markdown_view_page.h"
 
+#include "ui/files/launch_url.h"
 #include "ui/gtk/page_registry.h"
 #include "ui/window.h"
-#include "utils/launch_url.h"
 #include "utils/log.h"
 
 namespace vorlix {

@@ -44,14 +44,11 @@ void ServerErrorMessage::update(ServerResponse& response) {
   _clipboardText = std::move(error->clipboardText);
   show();
   set_reveal_child(true);
-  _timer.disconnect();
-  _timer =
-      Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &ServerErrorMessage::onTimeout),
-                                             static_cast<unsigned>(kShowFor.count()));
+  _timer.start(kShowFor, [this] { onTimeout(); });
 }
 
 void ServerErrorMessage::dismiss() {
-  _timer.disconnect();
+  _timer.stop();
   set_reveal_child(false);
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 
+#include "async/timer.h"
 #include "controller/server_response.h"
 
 namespace vorlix {
@@ -36,7 +37,7 @@ class ServerErrorMessage : public Gtk::Revealer {
   Gtk::Label _message;
   Gtk::Button _copy;
   std::string _clipboardText;
-  sigc::connection _timer;
+  Timer _timer;
 };
 
 }  // namespace vorlix

@@ -43,6 +43,7 @@ class Admin : public testing::Test {
     event.eventId = eventId;
     ServerResponse response = runSync(event.sEventDetailsRequest(peer.server, &admin));
     EXPECT_EQ(response.statusCode, 200) << describe(response);
+    EXPECT_TRUE(event.applyEventDetails(response));
     return event;
   }
 

@@ -117,6 +117,7 @@ TEST_F(Browse, EventDetailsCarryCountersVotingsAndTheAdministratorFlag) {
   event.eventId = eventId(0);
   ServerResponse response = runSync(event.sEventDetailsRequest(peer.server, nullptr));
   ASSERT_EQ(response.statusCode, 200) << describe(response);
+  ASSERT_TRUE(event.applyEventDetails(response));
   EXPECT_EQ(event.name, "Mitgliederversammlung");
   EXPECT_EQ(event.lotsCreated, 5);
   EXPECT_EQ(event.lotsRedeemed, 0);
@@ -128,7 +129,7 @@ TEST_F(Browse, EventDetailsCarryCountersVotingsAndTheAdministratorFlag) {
   EXPECT_FALSE(event.administrable);
 
   Account admin = Peer::account(adminId());
-  ASSERT_EQ(runSync(event.sEventDetailsRequest(peer.server, &admin)).statusCode, 200);
+  ASSERT_TRUE(event.applyEventDetails(runSync(event.sEventDetailsRequest(peer.server, &admin))));
   EXPECT_TRUE(event.administrable);
 
   ServerResponse unknown =

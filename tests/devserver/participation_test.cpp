@@ -153,7 +153,7 @@ TEST_F(Participation, ACodeIsRedeemedOnceAndOnlyForItsEvent) {
 
   VotingEvent event;
   event.eventId = eventId(0);
-  ASSERT_EQ(runSync(event.sEventDetailsRequest(peer.server, nullptr)).statusCode, 200);
+  ASSERT_TRUE(event.applyEventDetails(runSync(event.sEventDetailsRequest(peer.server, nullptr))));
   EXPECT_EQ(event.lotsRedeemed, 1);
   EXPECT_EQ(event.keysSubmitted, 1);
 }

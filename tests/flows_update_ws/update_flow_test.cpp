@@ -3,13 +3,13 @@
 #include <string>
 
 #include "async/run_sync.h"
+#include "controller/check_for_update.h"
+#include "controller/controller_registry.h"
 #include "main/settings.h"
 #include "support/devserver_fixture.h"
 #include "support/tls_test_server.h"
-#include "controller/controller_registry.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/home/index_controller.h"
-#include "utils/check_for_update.h"
 
 namespace vorlix {
 namespace {

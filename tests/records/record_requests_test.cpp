@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ std::vector<std::string> idsOf(const std::vector<Voting>& votings) {
 const char* const kDetails = R"(Event-Data:
   id: ignored
   name: Versammlung
+  admins: [b, a]
   voting_count:
     open: 5
   client_data: "voting-sort-order:\n  - C\n  - X\n  - A\n"
@@ -84,6 +86,7 @@ Votings:
 TEST_F(RecordRequests, EventDetailsRefreshTheEvent) {
   serve(200, kDetails);
   VotingEvent event = knownEvent();
+  event.admins = {"a"};
   ServerResponse response = runSync(event.sEventDetailsRequest(server, &account));
 
   ASSERT_EQ(received().size(), 1u);
@@ -91,7 +94,12 @@ TEST_F(RecordRequests, EventDetailsRefreshTheEvent) {
             "Message-Type: event-details-request\nEvent-Id: g1/e7\n"
             "From: p0001-7\n");
   ASSERT_TRUE(response.isOk()) << response.errorMessage().value_or("");
+  // The request reads; only the caller changes the event.
+  EXPECT_EQ(event.name, "alt");
+  ASSERT_TRUE(event.applyEventDetails(response));
   EXPECT_EQ(event.eventId, "g1/e7");
+  EXPECT_EQ(event.serverUrl, "https://s");
+  EXPECT_EQ(event.admins, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(event.name, "Versammlung");
   EXPECT_EQ(event.estimatedTurnout, 0);
   EXPECT_EQ(event.lotsCreated, 10);
@@ -123,6 +131,7 @@ TEST_F(RecordRequests, EventDetailsThatFailLeaveTheEventAsItWas) {
     ServerResponse response = runSync(event.sEventDetailsRequest(server, nullptr));
     EXPECT_EQ(response.statusCode, c.expectedStatus) << c.name;
     EXPECT_TRUE(response.hasError()) << c.name;
+    EXPECT_FALSE(event.applyEventDetails(response)) << c.name;
     EXPECT_EQ(event.name, "alt") << c.name;
     EXPECT_EQ(event.estimatedTurnout, 3) << c.name;
     EXPECT_EQ(idsOf(event.votings), (std::vector<std::string>{"old"})) << c.name;
@@ -136,17 +145,53 @@ TEST_F(RecordRequests, VotingListReplacesTheVotings) {
   ASSERT_TRUE(response.isOk());
   EXPECT_EQ(received()[0].body,
             "Message-Type: voting-list-request\nEvent-Id: g1/e7\nVoting-Status: all\n");
+  EXPECT_TRUE(event.votings.empty());
+  ASSERT_TRUE(event.applyVotingList(response));
   EXPECT_EQ(idsOf(event.votings), (std::vector<std::string>{"x", "y"}));
 
-  // The votings are emptied before sending, so a failure leaves none.
-  for (auto [status, body] : {std::pair{500, "Fehler"}, std::pair{200, "Votings:\n  - [x]\n"},
-                              std::pair{200, "Other: 1\n"}}) {
-    serve(status, body);
+  // The votings are emptied before sending, so a failure leaves none; an
+  // answer without "Votings" is an empty list.
+  struct Case {
+    int status;
+    const char* body;
+    bool applies;
+  };
+  for (const Case& c : {Case{500, "Fehler", false}, Case{200, "Votings:\n  - [x]\n", false},
+                        Case{200, "Other: 1\n", true}}) {
+    serve(c.status, c.body);
     event = knownEvent();
     response = runSync(event.sVotingListRequest(server, nullptr));
-    EXPECT_TRUE(event.votings.empty()) << body;
+    EXPECT_EQ(event.applyVotingList(response), c.applies) << c.body;
+    EXPECT_TRUE(event.votings.empty()) << c.body;
   }
-  EXPECT_TRUE(response.isOk());
+}
+
+// A list refreshed while its requests run replaces the records they were
+// made for: the requests must not write into freed records, and their
+// results wait for the caller, who may apply them to the new record.
+TEST_F(RecordRequests, ARecordReplacedWhileItsRequestsRunIsNotTouched) {
+  serve(200, kDetails);
+  auto record = std::make_unique<VotingEvent>(knownEvent());
+  Task<ServerResponse> details = record->sEventDetailsRequest(server, &account);
+  Task<ServerResponse> votings = record->sVotingListRequest(server, nullptr);
+  record = std::make_unique<VotingEvent>(knownEvent());
+
+  ServerResponse detailsResponse = runSync(std::move(details));
+  ServerResponse votingsResponse = runSync(std::move(votings));
+  ASSERT_TRUE(detailsResponse.isOk());
+  ASSERT_TRUE(votingsResponse.isOk());
+  EXPECT_EQ(record->name, "alt");
+  EXPECT_EQ(idsOf(record->votings), (std::vector<std::string>{"old"}));
+
+  ASSERT_TRUE(record->applyEventDetails(detailsResponse));
+  EXPECT_EQ(record->name, "Versammlung");
+  EXPECT_EQ(idsOf(record->votings), (std::vector<std::string>{"C", "A", "B", "D"}));
+
+  // Details are taken only by the event they were asked for.
+  VotingEvent other = knownEvent();
+  other.eventId = "g1/e8";
+  EXPECT_FALSE(other.applyEventDetails(detailsResponse));
+  EXPECT_EQ(other.name, "alt");
 }
 
 TEST_F(RecordRequests, VotingDetailsBecomeThePayload) {

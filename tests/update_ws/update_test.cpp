@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "async/run_sync.h"
+#include "controller/check_for_update.h"
 #include "main/settings.h"
 #include "objects/app_update.h"
 #include "support/log_capture.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/info/info_page_controller.h"
-#include "utils/check_for_update.h"
 #include "utils/log.h"
 #include "utils/yaml_converter.h"
 

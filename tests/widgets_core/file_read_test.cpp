@@ -1,4 +1,4 @@
-#include "utils/file_read.h"
+#include "controller/file_read.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "utils/launch_url.h"
+#include "ui/files/launch_url.h"
 
 #include <gtest/gtest.h>
 

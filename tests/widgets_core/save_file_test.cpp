@@ -1,4 +1,4 @@
-#include "utils/save_file.h"
+#include "ui/files/save_file.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <libsoup/soup.h>
 
 #include "async/completion.h"
-#include "async/sleep.h"
+#include "async/timer.h"
 #include "controller/main_controller.h"
 #include "main/settings.h"
 #include "objects/account.h"
@@ -71,16 +71,6 @@ void onResolved(GObject* source, GAsyncResult* result, gpointer data) {
   g_clear_error(&error);
   g_resolver_free_addresses(addresses);
   done->complete(std::move(outcome));
-}
-
-gboolean completeLater(gpointer data) {
-  auto* waiter = static_cast<std::shared_ptr<std::function<void()>>*>(data);
-  if (*waiter && **waiter) (**waiter)();
-  return G_SOURCE_REMOVE;
-}
-
-void deleteWaiter(gpointer data) {
-  delete static_cast<std::shared_ptr<std::function<void()>>*>(data);
 }
 
 gboolean unrefLater(gpointer object) {
@@ -229,8 +219,9 @@ Task<void> WsController::closeWs() {
   if (_channel && soup_websocket_connection_get_state(_channel) != SOUP_WEBSOCKET_STATE_CLOSED) {
     Completion<bool> closed;
     _onClosedWaiter = std::make_shared<std::function<void()>>([closed] { closed.complete(true); });
-    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(closeTimeout.count()), &completeLater,
-                       new std::shared_ptr<std::function<void()>>(_onClosedWaiter), &deleteWaiter);
+    // Ends with this step, whichever way the wait ends.
+    Timer closeLimit;
+    closeLimit.start(closeTimeout, [closed] { closed.complete(true); });
     if (soup_websocket_connection_get_state(_channel) == SOUP_WEBSOCKET_STATE_OPEN)
       soup_websocket_connection_close(_channel, kCloseGoingAway, nullptr);
     co_await closed;
@@ -353,11 +344,19 @@ Task<void> WsController::_handleLostConnection() {
   if (_reconnectPending || !accountExistsAndValid()) co_return;
   _reconnectPending = true;
   const bool reachable = co_await checkWsServer();
-  if (reachable) co_await sleepFor(reconnectDelay);
+  // Nothing of this controller is read before it is known to be alive.
   auto self = weak.lock();
   if (!self) co_return;
-  _reconnectPending = false;
-  if (reachable) co_await initWs();
+  if (!reachable) {
+    _reconnectPending = false;
+    co_return;
+  }
+  // The timer is a member: a controller that goes takes its reconnection
+  // with it.
+  _reconnectTimer.start(reconnectDelay, [this] {
+    _reconnectPending = false;
+    spawn(initWs());
+  });
 }
 
 void WsController::_dropChannel() {

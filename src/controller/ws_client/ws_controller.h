@@ -16,6 +16,7 @@
 #include <string>
 
 #include "async/task.h"
+#include "async/timer.h"
 #include "controller/controller_registry.h"
 #include "controller/ws_client/stanza.h"
 
@@ -123,6 +124,8 @@ class WsController : public std::enable_shared_from_this<WsController>,
   std::shared_ptr<std::function<void()>> _onClosedWaiter;
   std::map<int, Listener> _listeners;
   int _nextListener = 1;
+  // Last, so that it stops before anything it would touch goes.
+  Timer _reconnectTimer;
 };
 
 }  // namespace vorlix

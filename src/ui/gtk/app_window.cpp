@@ -110,7 +110,7 @@ AppWindow::AppWindow()
 AppWindow::~AppWindow() {
   _redrawIdle.disconnect();
   _retireIdle.disconnect();
-  _snackTimer.disconnect();
+  _snackTimer.stop();
   _startupMark.disconnect();
   for (auto& entry : _entries) {
     entry->firstDraw.disconnect();
@@ -328,13 +328,7 @@ void AppWindow::showMessage(std::string text, std::chrono::milliseconds duration
   _snackLabel.set_text(text);
   _snackRevealer.show();
   _snackRevealer.set_reveal_child(true);
-  _snackTimer.disconnect();
-  _snackTimer = Glib::signal_timeout().connect(
-      [this] {
-        _snackRevealer.set_reveal_child(false);
-        return false;
-      },
-      static_cast<unsigned>(std::max<int64_t>(0, duration.count())));
+  _snackTimer.start(duration, [this] { _snackRevealer.set_reveal_child(false); });
 }
 
 Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToOpen(std::string title,

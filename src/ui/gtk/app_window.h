@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "async/completion.h"
+#include "async/timer.h"
 #include "ui/gtk/page.h"
 #include "ui/gtk/window_dialogs.h"
 #include "ui/window.h"
@@ -82,7 +83,7 @@ class AppWindow : public Gtk::Overlay, public Window {
   Gtk::Revealer _snackRevealer;
   Gtk::Box _snackBox;
   Gtk::Label _snackLabel;
-  sigc::connection _snackTimer;
+  Timer _snackTimer;
 
   std::vector<std::unique_ptr<Entry>> _entries;
   std::vector<std::unique_ptr<Entry>> _retired;

@@ -3,6 +3,7 @@
 #include <any>
 
 #include "async/sleep.h"
+#include "controller/check_for_update.h"
 #include "controller/main_controller.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/info/info_page_controller.h"
@@ -12,7 +13,6 @@
 #include "ui/wallet/export_wallet.h"
 #include "ui/wallet/import_controller.h"
 #include "ui/window.h"
-#include "utils/check_for_update.h"
 #include "utils/log.h"
 #include "utils/s_util_date.h"
 

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "controller/main_controller.h"
+#include "ui/files/save_file.h"
 #include "ui/window.h"
 #include "utils/date_time.h"
 #include "utils/log.h"
-#include "utils/save_file.h"
 
 namespace vorlix {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "controller/main_controller.h"
+#include "ui/files/file_action.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/window.h"
 #include "utils/date_time.h"
-#include "utils/file_action.h"
 #include "utils/log.h"
 
 namespace vorlix {

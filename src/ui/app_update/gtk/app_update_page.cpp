@@ -2,9 +2,9 @@
 
 #include <glibmm/markup.h>
 
+#include "ui/files/launch_url.h"
 #include "ui/gtk/page_registry.h"
 #include "ui/window.h"
-#include "utils/launch_url.h"
 #include "utils/log.h"
 
 namespace vorlix {

@@ -1,4 +1,4 @@
-#include "utils/file_action.h"
+#include "ui/files/file_action.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "utils/file_read.h"
+#include "controller/file_read.h"
 
 #include "controller/soup_exchange.h"
 #include "utils/log.h"

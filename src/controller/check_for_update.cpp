@@ -1,11 +1,11 @@
-#include "utils/check_for_update.h"
+#include "controller/check_for_update.h"
 
 #include <array>
 #include <charconv>
 #include <cstdint>
 
+#include "controller/file_read.h"
 #include "main/constants.h"
-#include "utils/file_read.h"
 #include "utils/log.h"
 #include "utils/yaml_converter.h"
 
