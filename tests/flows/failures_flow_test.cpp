@@ -24,6 +24,12 @@ bool startsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
+// The window showed exactly one OK dialog, and its text begins with prefix.
+void expectOneFailureDialog(const ScriptedWindow& window, const std::string& prefix) {
+  ASSERT_EQ(window.okDialogs.size(), 1u);
+  EXPECT_TRUE(startsWith(window.okDialogs[0], prefix)) << window.okDialogs[0];
+}
+
 void unlockWith(ScriptedWindow& window, const std::string& password) {
   window.onOpen = [password](std::shared_ptr<ScreenController> screen) {
     if (auto unlock = std::dynamic_pointer_cast<DecryptWalletController>(screen)) {
@@ -43,10 +49,8 @@ TEST_F(FlowTest, StoresThatCannotBeOpenedAtStartAreShown) {
   window.showRoot(fresh);
   pump(0);
   EXPECT_TRUE(fresh->initialized);
-  ASSERT_EQ(window.okDialogs.size(), 1u);
-  EXPECT_TRUE(startsWith(window.okDialogs[0],
-                         "Fehler: Der Schlüsselbund-Speicher konnte nicht geöffnet werden.\n\n"))
-      << window.okDialogs[0];
+  expectOneFailureDialog(window,
+                         "Fehler: Der Schlüsselbund-Speicher konnte nicht geöffnet werden.\n\n");
 }
 
 TEST_F(FlowTest, FailedSaveWhenUnlockingIsShown) {
@@ -57,10 +61,7 @@ TEST_F(FlowTest, FailedSaveWhenUnlockingIsShown) {
   unlockWith(window, "pw");
   runSync(index->onWalletChoose(stored));
   pump(0);
-  ASSERT_EQ(window.okDialogs.size(), 1u);
-  EXPECT_TRUE(startsWith(window.okDialogs[0],
-                         "Fehler: Der Schlüsselbund konnte nicht gespeichert werden.\n\n"))
-      << window.okDialogs[0];
+  expectOneFailureDialog(window, "Fehler: Der Schlüsselbund konnte nicht gespeichert werden.\n\n");
 }
 
 TEST_F(FlowTest, FailedDeleteIsShown) {
@@ -68,10 +69,7 @@ TEST_F(FlowTest, FailedDeleteIsShown) {
   mc->walletsBox->close();
   window.okCancelAnswers.push_back(true);
   runSync(index->handleMenuClick(IndexMenuItem::deleteWallet));
-  ASSERT_EQ(window.okDialogs.size(), 1u);
-  EXPECT_TRUE(startsWith(window.okDialogs[0],
-                         "Fehler: Der Schlüsselbund konnte nicht gelöscht werden.\n\n"))
-      << window.okDialogs[0];
+  expectOneFailureDialog(window, "Fehler: Der Schlüsselbund konnte nicht gelöscht werden.\n\n");
 }
 
 TEST_F(FlowTest, ExportIsReadableByItsOwnerOnlyAndAFailedWriteIsShown) {
@@ -91,10 +89,8 @@ TEST_F(FlowTest, ExportIsReadableByItsOwnerOnlyAndAFailedWriteIsShown) {
   window.saveFileAnswers.push_back(home / "no-such-folder" / "export.txt");
   EXPECT_FALSE(runSync(ExportWallet::download(&window)));
   EXPECT_TRUE(window.messages.empty()) << "no confirmation";
-  ASSERT_EQ(window.okDialogs.size(), 1u);
-  EXPECT_TRUE(startsWith(window.okDialogs[0],
-                         "Schlüsselbund exportieren: Die Datei konnte nicht gespeichert werden."))
-      << window.okDialogs[0];
+  expectOneFailureDialog(window,
+                         "Schlüsselbund exportieren: Die Datei konnte nicht gespeichert werden.");
 }
 
 TEST_F(FlowTest, ImportOfAStoredWalletAsksFirstAndSaysWhichCopyIsNewer) {
@@ -162,11 +158,9 @@ TEST_F(FlowTest, FailedSaveOfAnImportIsShownAndNothingOpens) {
   auto import = std::dynamic_pointer_cast<ImportController>(window.stack().at(1));
   ASSERT_NE(import, nullptr);
   runSync(import->loadWalletFile());
-  ASSERT_EQ(window.okDialogs.size(), 1u);
-  EXPECT_TRUE(startsWith(window.okDialogs[0],
+  expectOneFailureDialog(window,
                          "Schlüsselbund importieren: Der Schlüsselbund konnte nicht gespeichert "
-                         "werden.\n\n"))
-      << window.okDialogs[0];
+                         "werden.\n\n");
   EXPECT_EQ(window.top(), import);
   EXPECT_EQ(mc->wallet, nullptr);
   window.goBack();
@@ -219,7 +213,8 @@ TEST_F(FlowTest, FailedRegistrationCheckOffersNoReRegistration) {
   auto wallet = makeUnlockedWallet("Anna", "pw");
   wallet->account->userId = "p-1";
   openWallet(wallet);
-  index->getServerInfo = [](std::shared_ptr<VotingServer>, std::shared_ptr<const Account>) -> Task<ServerResponse> {
+  index->getServerInfo = [](std::shared_ptr<VotingServer>,
+                            std::shared_ptr<const Account>) -> Task<ServerResponse> {
     ServerResponse answer;
     answer.statusCode = 200;
     co_return answer;
