@@ -19,13 +19,18 @@ size_t accountCount(const vorlix::Wallet& wallet) {
   return count;
 }
 
-// A wallet written by the program must read back with every entry.
+// A wallet written by the program must read back with every entry, and
+// writing what was read gives the same text again: saving never changes a
+// wallet by itself.
 void checkWrittenForm(vorlix::Wallet& wallet) {
-  auto again = vorlix::Wallet::fromYaml(wallet.toYaml());
+  const std::string text = wallet.toYaml();
+  auto again = vorlix::Wallet::fromYaml(text);
   if (!again || again->servers.size() != wallet.servers.size() ||
       accountCount(*again) != accountCount(wallet)) {
     std::abort();
   }
+  again->pwdBytes = wallet.pwdBytes;
+  if (again->toYaml() != text) std::abort();
 }
 
 }  // namespace
