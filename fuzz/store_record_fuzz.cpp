@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string encoded = store_codec::encodeValue(value);
   Value again;
-  if (!store_codec::decodeValue(reinterpret_cast<const uint8_t*>(encoded.data()),
-                                encoded.size(), again) ||
+  if (!store_codec::decodeValue(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(),
+                                again) ||
       store_codec::encodeValue(again) != encoded) {
     std::abort();
   }
