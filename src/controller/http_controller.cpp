@@ -157,21 +157,7 @@ Task<ServerResponse> HttpController::_sendToServer(std::string url, std::string 
       message += " : " + boundedBodyText(*response.body);
     response.setErrorMessage(message);
   } else {
-    try {
-      if (!response.body) throw YamlError("no body");
-      YamlConverter yaml;
-      Value value = yaml.toDynamicUnCatch(*response.body);
-      if (const Map* map = value.map()) {
-        response.bodyMap = *map;
-      } else if (value.isList()) {
-        response.bodyMap = Map{{"list", std::move(value)}};
-      } else {
-        throw YamlError("Wrong Server Response, ist weder Liste noch Map");
-      }
-    } catch (const std::exception& error) {
-      response.setErrorMessage(std::string("Wrong Server Response!\n Details:\n ") + error.what());
-      response.statusCode = 500;
-    }
+    readAnswerBody(response);
   }
 
   Log::d(kTag, "_sendToServer -> statusCode: " +
@@ -190,6 +176,24 @@ Task<ServerResponse> HttpController::_sendToServer(std::string url, std::string 
   Log::d(kTag, kDashes);
   Log::d(kTag, "");
   co_return response;
+}
+
+void HttpController::readAnswerBody(ServerResponse& response) {
+  try {
+    if (!response.body) throw YamlError("no body");
+    YamlConverter yaml;
+    Value value = yaml.toDynamicUnCatch(*response.body);
+    if (const Map* map = value.map()) {
+      response.bodyMap = *map;
+    } else if (value.isList()) {
+      response.bodyMap = Map{{"list", std::move(value)}};
+    } else {
+      throw YamlError("Wrong Server Response, ist weder Liste noch Map");
+    }
+  } catch (const std::exception& error) {
+    response.setErrorMessage(std::string("Wrong Server Response!\n Details:\n ") + error.what());
+    response.statusCode = 500;
+  }
 }
 
 void HttpController::verifyServerResponse(ServerResponse& response, const PublicKey& serverKeyEd) {

@@ -46,6 +46,10 @@ class HttpController {
   // POST of a text body; every outcome is a ServerResponse.
   Task<ServerResponse> sendToServer(std::string url, std::string body);
 
+  // Reads the body of a 2xx answer into bodyMap (a list under the key
+  // "list"); anything else gives status 500 and a "Wrong Server Response!"
+  // error.
+  static void readAnswerBody(ServerResponse& response);
   // Checks a signed answer with the server's Ed25519 key. An answer that does
   // not verify gets kUnverifiedStatus, kUnverifiedMessage and an empty
   // bodyMap, so that no caller takes its content.

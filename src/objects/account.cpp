@@ -272,7 +272,10 @@ Account Account::fromMap(const Map& map) {
   account.dateU = readDate(map, "DATE_U");
   if (const List* list = map.get("VOTINGS").list()) {
     for (const Value& item : *list) {
-      if (auto id = textOf(item)) account.votings.push_back(std::move(*id));
+      // A blank id names no voting, and it would be written as a null item
+      // that the next reading drops, so the wallet text would change.
+      auto id = textOf(item);
+      if (id && !id->empty()) account.votings.push_back(std::move(*id));
     }
   }
   return account;

@@ -39,8 +39,8 @@ class Map {
   Value& operator[](std::string_view key);
   bool erase(std::string_view key);
 
-  [[nodiscard]] size_t size() const { return _entries.size(); }
-  [[nodiscard]] bool empty() const { return _entries.empty(); }
+  [[nodiscard]] size_t size() const;
+  [[nodiscard]] bool empty() const;
   // Entries in insertion order. Values may be changed through the mutable
   // iterators, keys may not (a large map finds its keys through an index).
   [[nodiscard]] std::vector<MapEntry>::const_iterator begin() const;
@@ -122,6 +122,10 @@ struct MapEntry {
   Value value;
   bool operator==(const MapEntry& other) const = default;
 };
+
+// Defined once MapEntry is complete: clang instantiates them where declared.
+inline size_t Map::size() const { return _entries.size(); }
+inline bool Map::empty() const { return _entries.empty(); }
 
 // Text form of a decimal number as the YAML writer and toText use it:
 // shortest round-trip digits, always with a fraction ("1.0", "0.25", "1e+20").

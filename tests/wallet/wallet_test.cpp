@@ -148,6 +148,21 @@ TEST(Wallet, ServerItemsThatAreNoMapsAreSkipped) {
   EXPECT_EQ(wallet->servers[0]->accounts[0]->eventId, "17");
 }
 
+TEST(Wallet, BlankVotingIdsAreNotReadSoSavingKeepsTheText) {
+  auto wallet = Wallet::fromYaml(
+      "WALLET:\n  NAME: x\nSERVER:\n  - URL: https://a.example\n    ACCOUNTS:\n"
+      "      - EVENT_ID: g1/e1\n        VOTINGS:\n          - \"  \"\n          - \"\\n\"\n"
+      "          -\n          - \"101\"\n");
+  ASSERT_NE(wallet, nullptr);
+  ASSERT_EQ(wallet->servers.size(), 1u);
+  ASSERT_EQ(wallet->servers[0]->accounts.size(), 1u);
+  EXPECT_EQ(wallet->servers[0]->accounts[0]->votings, std::vector<std::string>{"101"});
+  const std::string saved = wallet->toYaml();
+  auto again = Wallet::fromYaml(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->toYaml(), saved);
+}
+
 TEST(Wallet, DamagedKeyBlobsGiveFalseNeverACrash) {
   auto original = sampleWallet();
   const std::string good = *original->account->privateKeyXB64Enc;
