@@ -129,8 +129,10 @@ TEST_F(ServerInfo, GroupListAndLookUp) {
     std::vector<Group> groups;
     bool error;
   } cases[] = {
-      {"two groups", "Groups:\n  - id: a\n  - id: b\n    name: B\n    administrable: 1\n",
-       {{"a", "n.a.", false}, {"b", "B", true}}, false},
+      {"two groups",
+       "Groups:\n  - id: a\n  - id: b\n    name: B\n    administrable: 1\n",
+       {{"a", "n.a.", false}, {"b", "B", true}},
+       false},
       {"no groups", "Other: 1\n", {}, false},
       {"groups no list", "Groups: text\n", {}, false},
       {"a group of the wrong kind", "Groups:\n  - id: [1]\n", {{"keep", "K", false}}, true},
