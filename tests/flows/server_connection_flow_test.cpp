@@ -98,6 +98,23 @@ TEST_F(ServerScreenFlow, DirectoryEntryIsListedOnceItIsTheWalletsServer) {
   EXPECT_EQ(ServerUrlController::entryTitle(*again->servers[0]), localName() + "\nAccounts: 0");
 }
 
+TEST_F(ServerScreenFlow, WithoutTheDirectoryTheWalletsServersAreOfferedWithTheReason) {
+  auto wallet = makeUnlockedWallet("Anna", "pw");
+  wallet->servers.push_back(storedEntry(localName()));
+  openWallet(wallet);
+  Settings::current().directoryUrl = "https://127.0.0.1:1/directory/";
+
+  auto screen = listedScreen();
+  ASSERT_EQ(screen->servers.size(), 1u);
+  EXPECT_EQ(screen->servers[0], wallet->servers[0]);
+  EXPECT_EQ(ServerUrlController::entryTitle(*screen->servers[0]), localName() + "\nAccounts: 1");
+  ASSERT_TRUE(screen->response.hasError());
+  EXPECT_TRUE(screen->response.errorMessage()->starts_with(
+      "[ERROR]: Die Serverliste konnte nicht geladen werden: "))
+      << *screen->response.errorMessage();
+  EXPECT_FALSE(screen->response.isBusy);
+}
+
 TEST_F(ServerScreenFlow, ConnectingRefreshesTheStoredEntryOrAddsARenamedServer) {
   const struct {
     const char* name;
