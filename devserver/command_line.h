@@ -19,7 +19,9 @@ struct Options {
   bool demo = false;
   bool verbose = false;
   bool help = false;
-  std::string name = "Vorlix Demo-Server";
+  // Empty: the name the directory gives the server ("127.0.0.1:<port>/vorlix/"),
+  // so that a client finds its connected server again in the directory.
+  std::string name;
   std::string community = "Lokaler Server für Demos und Tests";
   std::string appRevision = VORLIX_VERSION;
 };

@@ -109,7 +109,10 @@ int run(const Options& options) {
     const std::string serverName = "127.0.0.1:" + port + "/vorlix/";
     const std::string keyManagerUrl = base + "key-manager/";
 
-    ServerContext ctx{db, identity, options.name, options.community, keyManagerUrl};
+    // The directory names servers by the host part of their address; clients
+    // tell servers apart by address and name, so both carry the same text.
+    const std::string detailsName = options.name.empty() ? serverName : options.name;
+    ServerContext ctx{db, identity, detailsName, options.community, keyManagerUrl};
     VotingEndpoint endpoint(ctx);
     endpoint.attach(https, "/vorlix");
     DirectoryService directory(serverName, options.community, keyManagerUrl);

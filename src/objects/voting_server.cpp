@@ -3,13 +3,101 @@
 #include <glib.h>
 
 #include <exception>
+#include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "controller/http_controller.h"
+#include "embed/assets.h"
+#include "main/settings.h"
+#include "message_type/group_list_request.h"
+#include "message_type/server_details_request.h"
+#include "objects/record_reader.h"
 #include "utils/log.h"
 
 namespace vorlix {
 
 namespace {
+
+constexpr const char* kTag = "VotingServer";
+constexpr const char* kDirectoryFile = "assets/server_list.txt";
+constexpr const char* kDirectoryFailed = "Die Serverliste konnte nicht geladen werden: ";
+
+// The groups under "Groups"; empty when the key is missing or holds no list.
+// An entry that is no readable group fails the whole list.
+std::vector<Group> readGroups(const Map& body) {
+  std::vector<Group> groups;
+  const Value& value = body.get("Groups");
+  if (value.isNull()) return groups;
+  if (!value.isList()) {
+    Log::w(kTag, "\"Groups\" is no list; no groups taken");
+    return groups;
+  }
+  for (const Value& element : value.asList()) groups.push_back(Group::parse(element));
+  return groups;
+}
+
+Task<ServerResponse> readServerInfo(Task<ServerResponse> exchange) {
+  ServerResponse response = co_await exchange;
+  if (!response.isOk() || response.hasError()) co_return response;
+  const Map& body = response.map();
+  if (!body.contains("Public-Key")) {
+    response.setErrorMessage(VotingServer::kMissingPublicKey);
+    co_return response;
+  }
+  if (!body.contains("Server-Data")) {
+    response.setErrorMessage(VotingServer::kWrongServer);
+    co_return response;
+  }
+  std::string error;
+  auto details = record::readOrNone(
+      [&] {
+        ServerDetails read;
+        read.publicKeyConcatB64 = record::text(body, "Public-Key", "");
+        const Map& data = record::asMap(body.get("Server-Data"), "\"Server-Data\"");
+        read.name = record::text(data, "name", VotingServer::kNoName);
+        read.community = record::text(data, "community", "");
+        read.keyManager = record::optionalText(data, "key_manager");
+        read.groups = readGroups(body);
+        return read;
+      },
+      kTag, &error);
+  if (!details) {
+    record::markUnreadable(response, "Server details: " + error);
+    co_return response;
+  }
+  Log::d(kTag, "pubKeyConcat: " + details->publicKeyConcatB64);
+  PublicKeys keys = MyEcCrypt::publicKeysFromConcatText(details->publicKeyConcatB64);
+  if (!keys.x || !keys.ed) {
+    response.setErrorMessage(VotingServer::kBadPublicKeys);
+    co_return response;
+  }
+  response.payload = std::move(*details);
+  co_return response;
+}
+
+Task<ServerResponse> readGroupList(Task<ServerResponse> exchange) {
+  ServerResponse response = co_await exchange;
+  if (!response.isOk() || response.hasError()) co_return response;
+  std::string error;
+  auto groups = record::readOrNone([&] { return readGroups(response.map()); }, kTag, &error);
+  if (!groups) {
+    record::markUnreadable(response, "Groups: " + error);
+    co_return response;
+  }
+  response.payload = std::move(*groups);
+  co_return response;
+}
+
+std::optional<std::string> readTextFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
 
 std::string trimmedText(const Value& value, std::string fallback) {
   const std::string* text = value.string();
@@ -88,6 +176,120 @@ std::shared_ptr<Account> VotingServer::getVotingAccountForEvent(std::string_view
     if (account && account->mode == Mode::voting && account->eventId == eventId) return account;
   }
   return nullptr;
+}
+
+Task<ServerResponse> VotingServer::getServerInfo(const Account* account) const {
+  HttpController http;
+  if (!account) return readServerInfo(http.serverRequest(serverDetailsRequest(), nullptr, url));
+  return readServerInfo(http.serverRequestSigned(*account, serverDetailsRequest(), *this));
+}
+
+const ServerDetails* VotingServer::serverDetailsOf(const ServerResponse& response) {
+  return std::any_cast<ServerDetails>(&response.payload);
+}
+
+bool VotingServer::applyServerInfo(const ServerResponse& response) {
+  const ServerDetails* details = serverDetailsOf(response);
+  if (!details || response.hasError()) return false;
+  setPublicKeyConcat(details->publicKeyConcatB64);
+  name = details->name;
+  community = details->community;
+  keyManager = details->keyManager;
+  groups = details->groups;
+  return true;
+}
+
+Task<ServerResponse> VotingServer::sGroupListRequest(const Account* account,
+                                                     bool includeAdminInfo) const {
+  HttpController http;
+  return readGroupList(http.serverRequest(groupListRequest(includeAdminInfo), account, url));
+}
+
+bool VotingServer::applyGroupList(const ServerResponse& response) {
+  const auto* list = std::any_cast<std::vector<Group>>(&response.payload);
+  if (!list || response.hasError()) return false;
+  groups = *list;
+  return true;
+}
+
+std::optional<Group> VotingServer::getGroupById(std::string_view id) const {
+  if (id.empty()) return std::nullopt;
+  for (const Group& group : groups) {
+    if (group.id == id) return group;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> VotingServer::directoryUrl(std::string* error) {
+  if (!Settings::current().directoryUrl.empty()) return Settings::current().directoryUrl;
+  const auto path = Assets::path(kDirectoryFile);
+  std::optional<std::string> text = readTextFile(path);
+  if (!text) {
+    if (error) *error = "Die Datei " + path.string() + " kann nicht gelesen werden.";
+    return std::nullopt;
+  }
+  Log::d(kTag, "serverData from asset: " + *text);
+  nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    if (error) *error = "Die Datei " + path.string() + " enthält kein JSON-Objekt.";
+    return std::nullopt;
+  }
+  auto found = json.find("URL");
+  if (found == json.end() || found->is_null()) return std::string("https://");
+  if (!found->is_string()) {
+    if (error) *error = "\"URL\" in " + path.string() + " ist kein Text.";
+    return std::nullopt;
+  }
+  return found->get<std::string>();
+}
+
+ServerDirectory VotingServer::readServerList(const Map& body) {
+  ServerDirectory directory;
+  const List* list = record::listOrNull(body, "Server-List");
+  if (!list) {
+    directory.error = std::string(kDirectoryFailed) + "\"Server-List\" fehlt.";
+    return directory;
+  }
+  for (const Value& element : *list) {
+    const Map* entry = element.map();
+    std::string error;
+    auto server = record::readOrNone(
+        [&] {
+          if (!entry) throw RecordError("directory entry: expected map");
+          VotingServer read;
+          read.name = record::text(*entry, "name", kNoName);
+          read.url = "https://" + read.name;
+          read.community = record::text(*entry, "description", "");
+          read.keyManager = record::optionalText(*entry, "key_manager");
+          read.fromServerList = true;
+          return read;
+        },
+        kTag, &error);
+    // One unreadable entry does not hide the others.
+    if (server) directory.servers.push_back(std::move(*server));
+  }
+  return directory;
+}
+
+Task<ServerDirectory> VotingServer::createServerListFromAssetUrl() {
+  std::string error;
+  std::optional<std::string> address = directoryUrl(&error);
+  if (!address) {
+    Log::e(kTag, "createServerListFromAssetUrl; " + error);
+    co_return ServerDirectory{{}, kDirectoryFailed + error};
+  }
+  HttpController http;
+  ServerResponse response = co_await http.sendToServer(*address, "");
+  if (!response.isOk() || response.hasError() || !response.bodyMap) {
+    std::string cause = "keine lesbare Antwort.";
+    if (auto message = response.errorMessage()) {
+      constexpr std::string_view kPrefix = "[ERROR]: ";
+      cause = message->starts_with(kPrefix) ? message->substr(kPrefix.size()) : *message;
+    }
+    Log::w(kTag, "createServerListFromAssetUrl; " + cause);
+    co_return ServerDirectory{{}, kDirectoryFailed + cause};
+  }
+  co_return readServerList(*response.bodyMap);
 }
 
 bool VotingServer::decryptAccountsUserId(const PasswordUnits& pwd) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "async/task.h"
+#include "controller/server_response.h"
 #include "objects/account.h"
 #include "objects/group.h"
 #include "objects/unread_entry.h"
@@ -18,6 +20,23 @@
 #include "utils/value.h"
 
 namespace vorlix {
+
+// What a server-details answer tells about the server.
+struct ServerDetails {
+  std::string publicKeyConcatB64;
+  std::string name;
+  std::string community;
+  std::optional<std::string> keyManager;
+  std::vector<Group> groups;
+};
+
+class VotingServer;
+
+// The servers the directory service offers, or why there are none.
+struct ServerDirectory {
+  std::vector<VotingServer> servers;
+  std::optional<std::string> error;
+};
 
 class VotingServer {
  public:
@@ -57,6 +76,44 @@ class VotingServer {
 
   // The first voting account bound to the event.
   [[nodiscard]] std::shared_ptr<Account> getVotingAccountForEvent(std::string_view eventId) const;
+  // Errors of a server-details answer; the status of such an answer stays 200.
+  static constexpr const char* kMissingPublicKey = "Missing PublicKey";
+  static constexpr const char* kWrongServer = "Wrong Server, can not talk with him";
+  static constexpr const char* kBadPublicKeys = "Can not create Public Keys";
+  static constexpr const char* kNoName = "NoNameDefined";
+
+  // The server-details exchange with url: unsigned without an account,
+  // signed by it otherwise. A readable answer carries a ServerDetails as
+  // payload; applyServerInfo takes it over. Every failure is the response's
+  // error (callers test hasError(), not the status).
+  [[nodiscard]] Task<ServerResponse> getServerInfo(const Account* account) const;
+  // Takes keys, name, community, key manager and groups of a getServerInfo
+  // answer; false (nothing changed) when it carries no details.
+  [[nodiscard]] bool applyServerInfo(const ServerResponse& response);
+  // The details a getServerInfo answer carries, or nullptr.
+  [[nodiscard]] static const ServerDetails* serverDetailsOf(const ServerResponse& response);
+
+  // The "group-list-request", unsigned, with the account as sender when one
+  // is given. A readable answer carries the groups (std::vector<Group>) as
+  // payload; applyGroupList refills groups with them.
+  [[nodiscard]] Task<ServerResponse> sGroupListRequest(const Account* account,
+                                                       bool includeAdminInfo = false) const;
+  [[nodiscard]] bool applyGroupList(const ServerResponse& response);
+  // None for an empty id or one that no group has.
+  [[nodiscard]] std::optional<Group> getGroupById(std::string_view id) const;
+
+  // The servers of the directory service, whose address is the
+  // --directory-url setting or else the "URL" of the built-in
+  // assets/server_list.txt. Any failure leaves the list empty and names
+  // the cause in `error`.
+  [[nodiscard]] static Task<ServerDirectory> createServerListFromAssetUrl();
+  // The entries of a directory answer's "Server-List"; an error when it has none.
+  [[nodiscard]] static ServerDirectory readServerList(const Map& body);
+  // The directory address: the setting, or the built-in file's "URL"
+  // ("https://" when it has none); none, with the cause in *error, when the
+  // file cannot be read.
+  [[nodiscard]] static std::optional<std::string> directoryUrl(std::string* error);
+
   // decryptUserId for every account; false when any of them failed.
   [[nodiscard]] bool decryptAccountsUserId(const PasswordUnits& pwd);
 };

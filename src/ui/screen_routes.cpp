@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "ui/voting_server/server_url_controller.h"
+
 namespace vorlix {
 namespace {
 
@@ -10,10 +12,11 @@ std::map<ScreenRoute, ScreenRoutes::Factory>& standIns() {
   return all;
 }
 
-// The screens of the routes; none is built yet.
+// The screens of the routes that are built.
 std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
   switch (route) {
     case ScreenRoute::votingServer:
+      return ServerUrlController::create();
     case ScreenRoute::serverUserManager:
     case ScreenRoute::eventList:
     case ScreenRoute::adminEventList:

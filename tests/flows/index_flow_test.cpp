@@ -10,6 +10,7 @@
 #include "ui/info/info_page_controller.h"
 #include "ui/messaging/messaging_test_controller.h"
 #include "ui/screen_routes.h"
+#include "ui/voting_server/server_url_controller.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "utils/date_time.h"
 
@@ -388,19 +389,17 @@ TEST_F(FlowTest, ReturnFromTheServerScreenChecksTheRegistration) {
   openWallet(wallet);
 
   // Leaving the server screen without a server: nothing more happens.
+  window.onOpen = [this](std::shared_ptr<ScreenController>) { window.goBack(); };
   runSync(index->goToServerPage());
   EXPECT_FALSE(wallet->account->pubKeysOnServerValid.has_value());
 
-  // A stand-in server screen that connects and closes.
-  class ConnectingScreen : public ScreenController {};
-  ScreenRoutes::setForTesting(ScreenRoute::votingServer,
-                              [] { return std::make_shared<ConnectingScreen>(); });
+  // The server screen connects and closes.
   window.onOpen = [this](std::shared_ptr<ScreenController> screen) {
     mc->server = makeServer(kDeadUrl, "Demo");
     window.close(*screen, {});
   };
   runSync(index->goToServerPage());
-  EXPECT_EQ(window.openedScreens.back(), typeid(ConnectingScreen));
+  EXPECT_EQ(window.openedScreens.back(), typeid(ServerUrlController));
   EXPECT_FALSE(wallet->account->pubKeysOnServerValid.has_value()) << "no answer: unknown";
   EXPECT_EQ(cardKinds(), (std::vector<IndexCardKind>{K::connected, K::events}));
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "flow_fixture.h"
+#include "ui/voting_server/server_url_controller.h"
 #include "ui/wallet/create_wallet_controller.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/wallet/export_wallet.h"
@@ -88,8 +89,12 @@ TEST_F(FlowTest, CreatingAWalletStoresItAndOpensIt) {
   EXPECT_TRUE(reread->decryptAccounts(passwordFromUtf8("geheim")));
   for (const auto& line : log.lines) EXPECT_EQ(line.find("geheim"), std::string::npos) << line;
 
-  // "Verstanden": without a server screen the home screen comes back.
+  // "Verstanden": the server screen follows; leaving it returns home.
+  window.onOpen = [this](std::shared_ptr<ScreenController> screen) {
+    if (std::dynamic_pointer_cast<ServerUrlController>(screen)) window.goBack();
+  };
   runSync(create->onFinish());
+  EXPECT_EQ(window.openedScreens.back(), typeid(ServerUrlController));
   runSync(std::move(flow));
   EXPECT_EQ(window.top(), index);
   EXPECT_TRUE(log.contains("goToCreateWallet => result: null"));

@@ -33,6 +33,9 @@ def main():
         client.wait_for_text("Der Schlüsselbund wurde erfolgreich erstellt.")
         client.shot("create-done")
         client.press("Verstanden")
+        # The server screen follows; back from it to the home screen.
+        client.wait_for_text("Oder wähle den Server aus")
+        client.press("Zurück")
         client.find("verbinden")
         client.wait_for_text("Vorlix Client (%s)" % NAME)
         client.shot("home-open")

@@ -8,6 +8,8 @@
 #include "ui/app_update/app_update_controller.h"
 #include "ui/info/info_page_controller.h"
 #include "ui/messaging/messaging_test_controller.h"
+#include "ui/voting_server/server_connection.h"
+#include "ui/voting_server/server_url_controller.h"
 #include "ui/wallet/create_wallet_controller.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/wallet/export_wallet.h"
@@ -46,6 +48,10 @@ std::shared_ptr<IndexController> IndexController::create() {
   auto controller = std::make_shared<IndexController>();
   controller->mainController = MainController::to();
   controller->checkForUpdate = []() { return CheckForUpdate::check(); };
+  controller->getServerInfo = [](std::shared_ptr<VotingServer> server,
+                                 std::shared_ptr<const Account> account) {
+    return server->getServerInfo(account.get());
+  };
   return controller;
 }
 
@@ -370,10 +376,17 @@ Task<void> IndexController::_connectToServer(std::shared_ptr<VotingServer> serve
   auto wallet = mainController->wallet;
   ServerResponse answer = co_await getServerInfo(server, wallet->account);
   // A server that cannot be reached leaves the wallet open without a server.
+  // Errors keep the status 200: the error decides.
   if (answer.hasError() || mainController->wallet != wallet) co_return;
-  mainController->server = server;
-  if (wallet->pwdBytes && !server->decryptAccountsUserId(*wallet->pwdBytes)) {
-    Log::e(kTag, "_connectToServer; a user id could not be decrypted");
+  if (VotingServer::serverDetailsOf(answer)) {
+    // The stored entry of that identity is refreshed and becomes current.
+    if (!connectToServer(*mainController, server->url, answer).server) co_return;
+  } else {
+    // An answer without details (a stand-in exchange) keeps the entry as it is.
+    mainController->server = server;
+    if (wallet->pwdBytes && !server->decryptAccountsUserId(*wallet->pwdBytes)) {
+      Log::e(kTag, "_connectToServer; a user id could not be decrypted");
+    }
   }
   co_await _checkUsersPubKeyOnServer();
 }
@@ -393,7 +406,7 @@ Task<void> IndexController::_checkUsersPubKeyOnServer() {
 }
 
 Task<void> IndexController::goToServerPage() {
-  co_await _openRoute(ScreenRoute::votingServer);
+  co_await openAbove(ServerUrlController::create());
   Log::d(kTag, "goToServerPage => back from the server screen");
   updateMe();
   co_await _checkUsersPubKeyOnServer();

@@ -84,8 +84,8 @@ class IndexController : public Screen<IndexController> {
   // The start-up update check; answers whether a newer version exists.
   std::function<Task<bool>()> checkForUpdate;
   // The server-details request of a reconnect: the answer to `account`'s
-  // request, with the server's keys filled in on success. Without it the
-  // last server is not reconnected.
+  // request; the caller takes its details over into the wallet's entry.
+  // Without it the last server is not reconnected.
   std::function<Task<ServerResponse>(std::shared_ptr<VotingServer> server,
                                      std::shared_ptr<const Account> account)>
       getServerInfo;

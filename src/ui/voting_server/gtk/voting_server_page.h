@@ -1,0 +1,49 @@
+#pragma once
+// The server screen: the access-code card and the card listing the servers
+// to connect to, with the error panel below and the loading cover while a
+// server is asked.
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/gtk/page.h"
+#include "ui/voting_server/server_url_controller.h"
+#include "widgets/buttons.h"
+#include "widgets/card_widget.h"
+#include "widgets/loader.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/scroll_body.h"
+#include "widgets/server_error_message.h"
+#include "widgets/text_field_widget.h"
+
+namespace vorlix {
+
+class VotingServerPage : public Page {
+ public:
+  explicit VotingServerPage(std::shared_ptr<ServerUrlController> controller);
+  void redraw() override;
+
+ private:
+  void rebuildServerRows(const ServerUrlController& controller);
+  void connect(const std::shared_ptr<VotingServer>& server);
+
+  MyAppBar _appBar;
+  ScrollBody _scroll;
+  LoaderBox _loader;
+  CardWidget _codeCard;
+  Gtk::Box _codeColumn;
+  Gtk::Label _codeText;
+  TextFieldWidget _accessCode;
+  SubmitButton _continue;
+  CardWidget _serverCard;
+  Gtk::Box _serverColumn;
+  Gtk::Label _serverText;
+  Gtk::Box _serverRows;
+  ServerErrorMessage _error;
+  std::string _rowsSignature;
+};
+
+}  // namespace vorlix
