@@ -2,8 +2,6 @@
 
 #include <map>
 
-#include "ui/voting_server/server_url_controller.h"
-
 namespace vorlix {
 namespace {
 
@@ -15,8 +13,6 @@ std::map<ScreenRoute, ScreenRoutes::Factory>& standIns() {
 // The screens of the routes that are built.
 std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
   switch (route) {
-    case ScreenRoute::votingServer:
-      return ServerUrlController::create();
     case ScreenRoute::serverUserManager:
     case ScreenRoute::eventList:
     case ScreenRoute::adminEventList:
@@ -34,8 +30,6 @@ std::shared_ptr<ScreenController> ScreenRoutes::make(ScreenRoute route) {
 
 std::string_view ScreenRoutes::name(ScreenRoute route) {
   switch (route) {
-    case ScreenRoute::votingServer:
-      return "voting_server";
     case ScreenRoute::serverUserManager:
       return "server_user_manager";
     case ScreenRoute::eventList:

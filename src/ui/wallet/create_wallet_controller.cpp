@@ -4,7 +4,7 @@
 
 #include "controller/main_controller.h"
 #include "ui/home/index_controller.h"
-#include "ui/screen_routes.h"
+#include "ui/voting_server/server_url_controller.h"
 #include "ui/window.h"
 #include "utils/log.h"
 
@@ -140,12 +140,8 @@ Task<void> CreateWalletController::_goToServerPage() {
   if (auto index = IndexController::to()) index->updateMe();
   Window* shown = window();
   if (!shown) co_return;
-  if (auto serverScreen = ScreenRoutes::make(ScreenRoute::votingServer)) {
-    // Leaving the server screen returns to the home screen.
-    co_await shown->replace(*this, std::move(serverScreen));
-  } else {
-    shown->close(*this);
-  }
+  // Leaving the server screen returns to the home screen.
+  co_await shown->replace(*this, ServerUrlController::create());
 }
 
 }  // namespace vorlix
