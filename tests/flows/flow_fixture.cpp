@@ -35,7 +35,7 @@ void FlowTest::TearDown() {
   pump(0);
   setDateTimeNowForTesting({});
   for (ScreenRoute route :
-       {ScreenRoute::serverUserManager, ScreenRoute::eventList, ScreenRoute::adminEventList})
+       {ScreenRoute::keyManager, ScreenRoute::eventList, ScreenRoute::adminEventList})
     ScreenRoutes::setForTesting(route, nullptr);
   index.reset();
   mc.reset();

@@ -12,6 +12,7 @@
 #include "support/tls_test_server.h"
 #include "support/vectors.h"
 #include "ui/screen_routes.h"
+#include "ui/server_user_manager/server_user_manager_controller.h"
 #include "ui/voting_server/server_url_controller.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 
@@ -233,9 +234,6 @@ TEST_F(ServerScreenFlow, HomeConnectsAndRegistersWhenTheAccountHasNoUserId) {
        true,
        {K::connected, K::registration, K::events}},
   };
-  class RegistrationStandIn : public ScreenController {};
-  ScreenRoutes::setForTesting(ScreenRoute::serverUserManager,
-                              [] { return std::make_shared<RegistrationStandIn>(); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     mc->forgetKey();
@@ -246,7 +244,7 @@ TEST_F(ServerScreenFlow, HomeConnectsAndRegistersWhenTheAccountHasNoUserId) {
     window.onOpen = [&](std::shared_ptr<ScreenController> screen) {
       if (auto server = std::dynamic_pointer_cast<ServerUrlController>(screen)) {
         server->run(connectFirstListed(server));
-      } else if (std::dynamic_pointer_cast<RegistrationStandIn>(screen)) {
+      } else if (std::dynamic_pointer_cast<ServerUserManagerController>(screen)) {
         registrationOpened = true;
         // The home screen was asked to show the connection before.
         EXPECT_NE(mc->server, nullptr);

@@ -8,6 +8,7 @@
 #include "ui/app_update/app_update_controller.h"
 #include "ui/info/info_page_controller.h"
 #include "ui/messaging/messaging_test_controller.h"
+#include "ui/server_user_manager/server_user_manager_controller.h"
 #include "ui/voting_server/server_connection.h"
 #include "ui/voting_server/server_url_controller.h"
 #include "ui/wallet/create_wallet_controller.h"
@@ -421,7 +422,7 @@ Task<void> IndexController::goToServerPage() {
 }
 
 Task<void> IndexController::goToServerUserManagerPage() {
-  co_await _openRoute(ScreenRoute::serverUserManager);
+  co_await openAbove(ServerUserManagerController::create());
   updateMe();
 }
 

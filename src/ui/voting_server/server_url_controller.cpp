@@ -4,7 +4,7 @@
 
 #include "controller/main_controller.h"
 #include "ui/home/index_controller.h"
-#include "ui/screen_routes.h"
+#include "ui/server_user_manager/server_user_manager_controller.h"
 #include "ui/voting_server/server_connection.h"
 #include "ui/window.h"
 #include "utils/log.h"
@@ -100,7 +100,7 @@ Task<void> ServerUrlController::checkServer(std::shared_ptr<VotingServer> server
 
   if (!wallet->account->userId) {
     if (auto home = IndexController::to()) home->updateMe();
-    co_await openAbove(ScreenRoutes::make(ScreenRoute::serverUserManager));
+    co_await openAbove(ServerUserManagerController::create());
     // Registered or not, the person starts again from a fresh home screen.
     if (Window* shown = window()) shown->backToHome();
   } else if (Window* shown = window()) {
