@@ -1,6 +1,6 @@
 """The server journey: with the local server as the directory service,
 create a wallet, pick the local server on the server screen that follows,
-and see the home screen connected."""
+leave the registration screen, and see the home screen connected."""
 
 import json
 import os
@@ -49,7 +49,10 @@ def main():
         client.shot("server-list")
         row.click()
 
-        # Without a registration yet the home screen comes back, connected.
+        # Without a registration yet the registration screen follows; left
+        # without registering, the home screen comes back, connected.
+        client.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
+        client.press("Zurück")
         client.wait_for_text("Verbunden", timeout=30)
         client.wait_for_text("Server: " + info["serverName"])
         client.find("Registrierung erforderlich", "label")

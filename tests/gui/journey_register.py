@@ -1,0 +1,88 @@
+"""The registration journey: with the local server and its demo data,
+create a wallet, connect to the local server, register by hand with a demo
+participant id and verification code, and see the home screen connected
+without a registration card."""
+
+import json
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vorlix_gui import WORK, Client  # noqa: E402
+
+NAME = "Carla Beispiel"
+PASSWORD = "sehr geheim"
+
+
+def start_demo_server():
+    log = open(os.path.join(WORK, "devserver.log"), "w")
+    server = subprocess.Popen([os.environ["VORLIX_DEVSERVER"], "--demo", "--data-dir",
+                               os.path.join(WORK, "devserver")],
+                              stdout=subprocess.PIPE, stderr=log, text=True)
+    line = server.stdout.readline()
+    if not line:
+        raise RuntimeError("the local server did not start")
+    return server, json.loads(line)
+
+
+def main():
+    server, info = start_demo_server()
+    participant = info["demo"]["participants"][0]
+    client = None
+    try:
+        client = Client("VORLIX_DIRECTORY_URL=" + info["directory"],
+                        "VORLIX_CA_FILE=" + info["caFile"],
+                        "VORLIX_KEY_MANAGER_URL=" + info["keyManagerBase"])
+        client.wait_for_text("Willkommen bei Vorlix")
+        client.press("erstellen")
+        client.find("Schlüsselbund erstellen", "push button")
+        name, pwd, repeat = client.entries()
+        client.type_into(name, NAME)
+        client.type_into(pwd, PASSWORD)
+        client.type_into(repeat, PASSWORD)
+        client.press("Schlüsselbund erstellen")
+        client.wait_for_text("Der Schlüsselbund wurde erfolgreich erstellt.")
+        client.press("Verstanden")
+
+        client.wait_for_text("Oder wähle den Server aus")
+        client.find(info["serverName"], "list box").click()
+
+        # The registration screen follows the connection.
+        client.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
+        participant_id = client.find("Teilnehmerkennung", "text")
+        code = client.find("Verifizierungscode", "password text")
+        weiter = client.find("weiter", "push button")
+        if weiter.sensitive:
+            raise AssertionError("'weiter' is enabled with empty fields")
+        client.type_into(participant_id, participant["participantId"])
+        client.type_into(code, participant["verificationCode"])
+        client.shot("registration-filled")
+        if not weiter.sensitive:
+            raise AssertionError("'weiter' stays disabled with both fields filled")
+        # Enter in the last field submits like the button.
+        client.type_into(code, participant["verificationCode"], enter=True)
+
+        client.wait_for_text("Deine Identität wurde erfolgreich überprüft", timeout=30)
+        client.shot("identity-created")
+        client.press("OK, verstanden")
+
+        client.wait_for_text("Verbunden", timeout=30)
+        client.wait_for_text("Server: " + info["serverName"])
+        client.find("Neue Teilnahmecodes", "label")
+        for card in ("Registrierung erforderlich", "Wiederholung der Registrierung erforderlich"):
+            client.gone(card, timeout=2)
+        client.shot("home-registered")
+    finally:
+        if client:
+            client.stop()
+        server.terminate()
+        server.wait(timeout=10)
+    log = open(os.path.join(WORK, "client.log")).read()
+    if participant["verificationCode"] in log:
+        raise AssertionError("the verification code reached the log")
+    print("journey register: passed")
+
+
+if __name__ == "__main__":
+    main()
