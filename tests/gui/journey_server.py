@@ -2,27 +2,14 @@
 create a wallet, pick the local server on the server screen that follows,
 leave the registration screen, and see the home screen connected."""
 
-import json
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vorlix_gui import WORK, Client  # noqa: E402
+from vorlix_gui import Client, start_local_server  # noqa: E402
 
 NAME = "Bea Beispiel"
 PASSWORD = "sehr geheim"
-
-
-def start_local_server():
-    log = open(os.path.join(WORK, "devserver.log"), "w")
-    server = subprocess.Popen([os.environ["VORLIX_DEVSERVER"], "--data-dir",
-                               os.path.join(WORK, "devserver")],
-                              stdout=subprocess.PIPE, stderr=log, text=True)
-    line = server.stdout.readline()
-    if not line:
-        raise RuntimeError("the local server did not start")
-    return server, json.loads(line)
 
 
 def main():
@@ -33,15 +20,7 @@ def main():
                         "VORLIX_CA_FILE=" + info["caFile"],
                         "VORLIX_KEY_MANAGER_URL=" + info["keyManagerBase"])
         client.wait_for_text("Willkommen bei Vorlix")
-        client.press("erstellen")
-        client.find("Schlüsselbund erstellen", "push button")
-        name, pwd, repeat = client.entries()
-        client.type_into(name, NAME)
-        client.type_into(pwd, PASSWORD)
-        client.type_into(repeat, PASSWORD)
-        client.press("Schlüsselbund erstellen")
-        client.wait_for_text("Der Schlüsselbund wurde erfolgreich erstellt.")
-        client.press("Verstanden")
+        client.create_wallet(NAME, PASSWORD)
 
         # The server screen lists the directory's entry: the local server.
         client.wait_for_text("Oder wähle den Server aus")

@@ -22,17 +22,7 @@ def main():
         client.shot("home-empty")
 
         # Create.
-        client.press("erstellen")
-        client.find("Schlüsselbund erstellen", "push button")
-        name, pwd, repeat = client.entries()
-        client.type_into(name, NAME)
-        client.type_into(pwd, PASSWORD)
-        client.type_into(repeat, PASSWORD)
-        client.shot("create-filled")
-        client.press("Schlüsselbund erstellen")
-        client.wait_for_text("Der Schlüsselbund wurde erfolgreich erstellt.")
-        client.shot("create-done")
-        client.press("Verstanden")
+        client.create_wallet(NAME, PASSWORD, "create-filled", "create-done")
         # The server screen follows; back from it to the home screen.
         client.wait_for_text("Oder wähle den Server aus")
         client.press("Zurück")

@@ -1,6 +1,7 @@
 """Helpers for the GUI journeys: start the client, find its widgets by their
 visible labels, type, click and take screenshots."""
 
+import json
 import os
 import subprocess
 import sys
@@ -22,6 +23,19 @@ config.logDebugToFile = False
 
 SHOTS = os.environ["VORLIX_GUI_SHOTS"]
 WORK = os.environ["VORLIX_GUI_WORK"]
+
+
+def start_local_server(*flags):
+    """Starts the local server (VORLIX_DEVSERVER) with a data folder in WORK;
+    answers the process and its start line."""
+    log = open(os.path.join(WORK, "devserver.log"), "w")
+    server = subprocess.Popen([os.environ["VORLIX_DEVSERVER"], *flags, "--data-dir",
+                               os.path.join(WORK, "devserver")],
+                              stdout=subprocess.PIPE, stderr=log, text=True)
+    line = server.stdout.readline()
+    if not line:
+        raise RuntimeError("the local server did not start")
+    return server, json.loads(line)
 
 
 class Client:
@@ -108,6 +122,22 @@ class Client:
         if enter:
             rawinput.pressKey("Return")
         time.sleep(0.3)
+
+    def create_wallet(self, name, password, shot_filled=None, shot_done=None):
+        """From the home screen without a wallet: creates one and confirms."""
+        self.press("erstellen")
+        self.find("Schlüsselbund erstellen", "push button")
+        name_entry, pwd, repeat = self.entries()
+        self.type_into(name_entry, name)
+        self.type_into(pwd, password)
+        self.type_into(repeat, password)
+        if shot_filled:
+            self.shot(shot_filled)
+        self.press("Schlüsselbund erstellen")
+        self.wait_for_text("Der Schlüsselbund wurde erfolgreich erstellt.")
+        if shot_done:
+            self.shot(shot_done)
+        self.press("Verstanden")
 
     def menu(self, entry, shot=None):
         self.find("Menü", "toggle button").click()
