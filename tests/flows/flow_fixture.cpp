@@ -86,4 +86,20 @@ void FlowTest::pump(int milliseconds) {
   } while (g_get_monotonic_time() < until);
 }
 
+void LocalServerFlowTest::SetUp() {
+  FlowTest::SetUp();
+  DevServer::Options options;
+  options.demo = _demo;
+  local = std::make_unique<DevServer>(options);
+  Settings::current().updateUrl = "https://127.0.0.1:1/";
+  Settings::current().messagingHost = "127.0.0.1:1";
+}
+
+void LocalServerFlowTest::TearDown() {
+  // Let finished exchanges resume before the server goes.
+  pump(0);
+  local.reset();
+  FlowTest::TearDown();
+}
+
 }  // namespace vorlix::test

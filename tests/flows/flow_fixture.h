@@ -12,6 +12,7 @@
 
 #include "controller/main_controller.h"
 #include "main/settings.h"
+#include "support/devserver_fixture.h"
 #include "support/log_capture.h"
 #include "support/main_loop.h"
 #include "support/scoped_home.h"
@@ -43,6 +44,20 @@ class FlowTest : public ::testing::Test {
   ScriptedWindow window;
   std::shared_ptr<MainController> mc;
   std::shared_ptr<IndexController> index;
+};
+
+// The same against a local server of its own (demo data when asked); the
+// update check and the messaging channel find no service.
+class LocalServerFlowTest : public FlowTest {
+ public:
+  explicit LocalServerFlowTest(bool demo = false) : _demo(demo) {}
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<DevServer> local;
+
+ private:
+  bool _demo;
 };
 
 }  // namespace vorlix::test

@@ -16,21 +16,9 @@ namespace {
 
 using K = IndexCardKind;
 
-class RegistrationFlow : public FlowTest {
+class RegistrationFlow : public LocalServerFlowTest {
  public:
-  void SetUp() override {
-    FlowTest::SetUp();
-    DevServer::Options options;
-    options.demo = true;
-    local = std::make_unique<DevServer>(options);
-    Settings::current().updateUrl = "https://127.0.0.1:1/";
-    Settings::current().messagingHost = "127.0.0.1:1";
-  }
-  void TearDown() override {
-    pump(0);
-    local.reset();
-    FlowTest::TearDown();
-  }
+  RegistrationFlow() : LocalServerFlowTest(true) {}
 
   [[nodiscard]] std::string participantId(int index) const {
     return local->demo()["participants"][index]["participantId"];
@@ -65,8 +53,6 @@ class RegistrationFlow : public FlowTest {
   [[nodiscard]] std::string storedWallet(const Wallet& wallet) const {
     return mc->getYamlWallet(wallet.walledId()).value_or("");
   }
-
-  std::unique_ptr<DevServer> local;
 };
 
 TEST_F(RegistrationFlow, ManualRegistrationIsAcceptedAndConfirmedByTheCheck) {

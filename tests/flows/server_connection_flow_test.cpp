@@ -22,21 +22,8 @@ namespace {
 using K = IndexCardKind;
 using namespace std::chrono_literals;
 
-class ServerScreenFlow : public FlowTest {
+class ServerScreenFlow : public LocalServerFlowTest {
  public:
-  void SetUp() override {
-    FlowTest::SetUp();
-    local = std::make_unique<DevServer>();
-    // Neither the update check nor the messaging channel find a service.
-    Settings::current().updateUrl = "https://127.0.0.1:1/";
-    Settings::current().messagingHost = "127.0.0.1:1";
-  }
-  void TearDown() override {
-    pump(0);
-    local.reset();
-    FlowTest::TearDown();
-  }
-
   [[nodiscard]] std::string localName() const { return local->info()["serverName"]; }
 
   // A wallet entry for the local server under the given name, without keys,
@@ -62,8 +49,6 @@ class ServerScreenFlow : public FlowTest {
     const Value last = mc->userBox->getValue(UserBoxEnum::userLastServer, Value());
     return last.string() ? std::optional<std::string>(*last.string()) : std::nullopt;
   }
-
-  std::unique_ptr<DevServer> local;
 };
 
 TEST_F(ServerScreenFlow, DirectoryEntryIsListedOnceItIsTheWalletsServer) {

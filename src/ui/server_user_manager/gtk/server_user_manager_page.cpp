@@ -4,6 +4,7 @@
 
 #include "objects/voting_server.h"
 #include "ui/gtk/page_registry.h"
+#include "widgets/wrapped_label.h"
 
 namespace vorlix {
 namespace {
@@ -21,12 +22,6 @@ TextFieldOptions field(const char* label, bool hidden) {
   // button to show it.
   options.obscure = hidden;
   return options;
-}
-
-void wrap(Gtk::Label& label) {
-  label.set_xalign(0);
-  label.set_line_wrap(true);
-  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
 }
 
 }  // namespace
@@ -68,7 +63,7 @@ ServerUserManagerPage::ServerUserManagerPage(
   _serverName.set_attributes(large);
   _serverUrl.set_xalign(0);
   _serverUrl.set_selectable(true);
-  wrap(_keyManagerText);
+  wrapText(_keyManagerText);
   _startVerification.get_accessible()->set_name(C::kStartVerification);
   _keyManagerColumn.pack_start(_serverName, Gtk::PACK_SHRINK);
   _keyManagerColumn.pack_start(_serverUrl, Gtk::PACK_SHRINK);
@@ -77,7 +72,7 @@ ServerUserManagerPage::ServerUserManagerPage(
   _keyManagerCard.setChild(_keyManagerColumn);
   content.pack_start(_keyManagerCard, Gtk::PACK_SHRINK);
 
-  wrap(_manualText);
+  wrapText(_manualText);
   _participantId.onChanged = [this](const TextInput& value) {
     onChanged(&C::participantIdController, value);
   };
@@ -95,7 +90,7 @@ ServerUserManagerPage::ServerUserManagerPage(
   _manualCard.setChild(_manualColumn);
   content.pack_start(_manualCard, Gtk::PACK_SHRINK);
 
-  wrap(_createdText);
+  wrapText(_createdText);
   _understood.get_accessible()->set_name(IdentityCreatedCard::kButton);
   _createdColumn.pack_start(_createdText, Gtk::PACK_SHRINK);
   _createdColumn.pack_start(_understood, Gtk::PACK_SHRINK);

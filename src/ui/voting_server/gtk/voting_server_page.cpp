@@ -5,6 +5,7 @@
 #include <gtkmm/separator.h>
 
 #include "ui/gtk/page_registry.h"
+#include "widgets/wrapped_label.h"
 
 namespace vorlix {
 namespace {
@@ -16,12 +17,6 @@ TextFieldOptions accessCodeField() {
   options.label = ServerUrlController::kAccessCodeLabel;
   options.hint = ServerUrlController::kAccessCodeLabel;
   return options;
-}
-
-void wrap(Gtk::Label& label) {
-  label.set_xalign(0);
-  label.set_line_wrap(true);
-  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
 }
 
 }  // namespace
@@ -48,7 +43,7 @@ VotingServerPage::VotingServerPage(std::shared_ptr<ServerUrlController> controll
 
   // The access code has no action yet: the field takes text, "Weiter" stays
   // disabled and Enter does nothing.
-  wrap(_codeText);
+  wrapText(_codeText);
   _accessCode.onChanged = [this](const TextInput& value) {
     if (auto* screen = controllerAs<ServerUrlController>()) screen->accessCodeController = value;
   };
@@ -61,7 +56,7 @@ VotingServerPage::VotingServerPage(std::shared_ptr<ServerUrlController> controll
   _codeCard.setChild(_codeColumn);
   content.pack_start(_codeCard, Gtk::PACK_SHRINK);
 
-  wrap(_serverText);
+  wrapText(_serverText);
   _serverColumn.pack_start(_serverText, Gtk::PACK_SHRINK);
   _serverColumn.pack_start(_serverRows, Gtk::PACK_SHRINK);
   _serverCard.setChild(_serverColumn);

@@ -1,6 +1,7 @@
 #include "ui/wallet/gtk/create_wallet_page.h"
 
 #include "ui/gtk/page_registry.h"
+#include "widgets/wrapped_label.h"
 
 namespace vorlix {
 namespace {
@@ -36,9 +37,7 @@ TextFieldOptions field(const char* label, const char* hint, bool obscure) {
 
 void wrap(Gtk::Label& label, const std::string& text) {
   label.set_text(text);
-  label.set_xalign(0);
-  label.set_line_wrap(true);
-  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  wrapText(label);
 }
 
 }  // namespace
