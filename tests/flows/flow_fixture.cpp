@@ -34,8 +34,7 @@ void FlowTest::TearDown() {
   // Let finished screens resume their openers before the stores go.
   pump(0);
   setDateTimeNowForTesting({});
-  for (ScreenRoute route :
-       {ScreenRoute::keyManager, ScreenRoute::eventList, ScreenRoute::adminEventList})
+  for (ScreenRoute route : {ScreenRoute::eventList, ScreenRoute::adminEventList})
     ScreenRoutes::setForTesting(route, nullptr);
   index.reset();
   mc.reset();

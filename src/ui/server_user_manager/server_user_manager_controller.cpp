@@ -7,7 +7,7 @@
 #include "objects/voting_server.h"
 #include "objects/wallet.h"
 #include "ui/home/index_controller.h"
-#include "ui/screen_routes.h"
+#include "ui/key_manager/key_manager_page_controller.h"
 #include "ui/window.h"
 #include "utils/log.h"
 
@@ -150,13 +150,7 @@ IdentityCreatedCard ServerUserManagerController::identityCreated() const {
 }
 
 Task<void> ServerUserManagerController::onGoToServerUserManagerPage() {
-  auto screen = ScreenRoutes::make(ScreenRoute::keyManager);
-  if (!screen) {
-    Log::d(kTag,
-           "screen not available: " + std::string(ScreenRoutes::name(ScreenRoute::keyManager)));
-    co_return;
-  }
-  co_await openAbove(std::move(screen));
+  co_await openAbove(KeyManagerPageController::create());
   updateMe();
 }
 

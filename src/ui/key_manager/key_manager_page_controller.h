@@ -1,0 +1,118 @@
+#pragma once
+// The identity verification through the current server's key manager: polls
+// the key manager's status service, opens its login pages in a login window,
+// and registers the wallet's keys with the participant id and one-time
+// credential it hands out.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "async/task.h"
+#include "async/timer.h"
+#include "controller/server_response.h"
+#include "objects/key_data.h"
+#include "ui/key_manager/login_window.h"
+#include "ui/screen_controller.h"
+
+namespace vorlix {
+
+class MainController;
+
+enum class KeyManagerAction {
+  goToIndexPage,
+  startRegistration,
+  requestApiStatus,
+  goToRedirect,
+  logout,
+  registerParticipant,
+  renewal,
+  openWindow,
+  userAbort,
+};
+
+struct KeyManagerButton {
+  std::string label;
+  KeyManagerAction action;
+};
+
+// What the info box shows.
+struct KeyManagerCard {
+  enum class Kind { none, finished, registering, openWindow, error, canceled, verifying };
+  Kind kind = Kind::none;
+  std::string title;
+  std::string text;
+  std::vector<KeyManagerButton> buttons;
+};
+
+class KeyManagerPageController : public Screen<KeyManagerPageController> {
+ public:
+  static constexpr const char* kTitle = "Verifizierung der Identität";
+  static constexpr std::chrono::milliseconds kPollDelay{1000};
+  static constexpr std::chrono::milliseconds kRequestTimeout{10'000};
+
+  std::shared_ptr<MainController> mainController;
+  ServerResponse response;
+  std::optional<KeyData> keyData;
+  RegStatus regStatus = RegStatus::none;
+  bool keyServerRequest = false;
+  bool webTabIsOpen = false;
+  bool showWebView = false;
+  bool _isKeyCloakRedirect = true;
+  std::optional<std::string> redirect;
+  std::optional<std::string> urlStatus;
+  std::string pendingWindowUrl;
+
+  static constexpr bool useExternalWebView = true;
+
+  static std::shared_ptr<KeyManagerPageController> create();
+
+  void onFirstFrame() override;
+  bool onWillPop() override;
+
+  [[nodiscard]] bool waitingForOpenWindowClick() const;
+  void setWaitingForOpenWindowClick(bool value);
+
+  [[nodiscard]] KeyManagerCard infoBox() const;
+  // Runs a button of the info box.
+  void perform(KeyManagerAction action);
+
+  void startRegistration();
+  Task<void> requestApiStatus(std::optional<std::string> url = std::nullopt);
+  void onRegister();
+  void onRenewal();
+  Task<void> onLogout();
+  void externalWebGoTo(const std::string& url);
+  void onOpenBrowserWindow();
+  void onWindowCosed();
+  void onUserAbort();
+  void onCancel();
+  void closeBrowserWindow();
+  void goToIndexPage();
+  // The login window could not show a page.
+  void onLoadFailed(const std::string& error);
+
+  [[nodiscard]] bool loginWindowOpen() const { return _loginWindow != nullptr; }
+  [[nodiscard]] bool pollPending() const { return _pollTimer.isPending(); }
+
+ protected:
+  void wipeInput() override;
+
+ private:
+  void _restoreDefaultsAfterCancel();
+  [[nodiscard]] std::optional<std::string> keyManagerUrl() const;
+  Task<std::string> _loadDataFromKeyServer(std::string url);
+  // False when the answer could not be read (regStatus is error then).
+  bool _parseJson(const std::string& text);
+  void _onOpenBrowserWindow(const std::string& url);
+  void _schedulePoll(std::string address);
+  Task<void> _registerParticipant();
+
+  bool _waitingForOpenWindowClick = false;
+  std::unique_ptr<LoginWindow> _loginWindow;
+  Timer _pollTimer;
+};
+
+}  // namespace vorlix
