@@ -1,0 +1,78 @@
+#include "ui/key_manager/gtk/key_manager_page.h"
+
+#include <atkmm/object.h>
+#include <glibmm/main.h>
+
+#include "ui/gtk/page_registry.h"
+#include "widgets/wrapped_label.h"
+
+namespace vorlix {
+namespace {
+
+[[maybe_unused]] const bool registered = registerScreen<KeyManagerPage, KeyManagerPageController>();
+
+using C = KeyManagerPageController;
+
+}  // namespace
+
+KeyManagerPage::KeyManagerPage(std::shared_ptr<KeyManagerPageController> controller)
+    : Page(controller),
+      _appBar(C::kTitle, false, [this] { goBack(); }),
+      _scroll("key_manager", 0),
+      _loader(_scroll),
+      _column(Gtk::ORIENTATION_VERTICAL, 12),
+      _buttonColumn(Gtk::ORIENTATION_VERTICAL, 8) {
+  pack_start(_appBar, Gtk::PACK_SHRINK);
+  pack_start(_loader, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(_error, Gtk::PACK_SHRINK);
+  auto& content = _scroll.content();
+  content.set_margin_top(16);
+  content.set_margin_bottom(24);
+  wrapText(_text);
+  _column.pack_start(_text, Gtk::PACK_SHRINK);
+  _column.pack_start(_buttonColumn, Gtk::PACK_SHRINK);
+  _card.setChild(_column);
+  content.pack_start(_card, Gtk::PACK_SHRINK);
+  show_all();
+  _card.hide();
+}
+
+void KeyManagerPage::perform(KeyManagerAction action) {
+  if (auto* screen = controllerAs<C>()) screen->perform(action);
+}
+
+void KeyManagerPage::showButtons(const std::vector<KeyManagerButton>& buttons) {
+  std::vector<std::string> labels;
+  for (const auto& button : buttons) labels.push_back(button.label);
+  if (labels == _shownLabels) return;
+  _shownLabels = labels;
+  for (auto& button : _buttons) _buttonColumn.remove(*button);
+  _buttons.clear();
+  for (const auto& button : buttons) {
+    const KeyManagerAction action = button.action;
+    auto widget = std::make_unique<ButtonSub>(button.label, [this, action] {
+      Glib::signal_idle().connect_once(
+          sigc::bind(sigc::mem_fun(*this, &KeyManagerPage::perform), action));
+    });
+    widget->get_accessible()->set_name(button.label);
+    _buttonColumn.pack_start(*widget, Gtk::PACK_SHRINK);
+    widget->show_all();
+    _buttons.push_back(std::move(widget));
+  }
+  if (!_buttons.empty()) _buttons.front()->grab_focus();
+}
+
+void KeyManagerPage::redraw() {
+  auto* screen = controllerAs<C>();
+  if (!screen) return;
+  _loader.setBusy(screen->response.isBusy);
+  _error.update(screen->response);
+  KeyManagerCard card = screen->infoBox();
+  _card.set_visible(card.kind != KeyManagerCard::Kind::none);
+  _card.setTitle(card.title);
+  _text.set_text(card.text);
+  _text.set_visible(!card.text.empty());
+  showButtons(card.buttons);
+}
+
+}  // namespace vorlix

@@ -1,0 +1,47 @@
+#pragma once
+// The identity-verification screen: one card that says what the verification
+// waits for, with its buttons; the error panel below and the loading cover
+// over the body while the keys are submitted. The login pages open in a
+// window of their own.
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <vector>
+
+#include "ui/gtk/page.h"
+#include "ui/key_manager/key_manager_page_controller.h"
+#include "widgets/buttons.h"
+#include "widgets/card_widget.h"
+#include "widgets/loader.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/scroll_body.h"
+#include "widgets/server_error_message.h"
+
+namespace vorlix {
+
+class KeyManagerPage : public Page {
+ public:
+  explicit KeyManagerPage(std::shared_ptr<KeyManagerPageController> controller);
+  void redraw() override;
+
+ private:
+  // Runs after the click has been handled, so that the redraw it causes may
+  // replace the button.
+  void perform(KeyManagerAction action);
+  void showButtons(const std::vector<KeyManagerButton>& buttons);
+
+  MyAppBar _appBar;
+  ScrollBody _scroll;
+  LoaderBox _loader;
+  CardWidget _card;
+  Gtk::Box _column;
+  Gtk::Label _text;
+  Gtk::Box _buttonColumn;
+  std::vector<std::unique_ptr<ButtonSub>> _buttons;
+  std::vector<std::string> _shownLabels;
+  ServerErrorMessage _error;
+};
+
+}  // namespace vorlix
