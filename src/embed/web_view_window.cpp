@@ -22,6 +22,7 @@ std::unique_ptr<WebViewWindow> WebViewWindow::open(const std::string& url, const
   g_variant_builder_add(&builder, "{sv}", "width", g_variant_new_int32(options.width));
   g_variant_builder_add(&builder, "{sv}", "height", g_variant_new_int32(options.height));
   g_variant_builder_add(&builder, "{sv}", "dataDir", g_variant_new_string(options.dataDir.c_str()));
+  g_variant_builder_add(&builder, "{sv}", "caFile", g_variant_new_string(options.caFile.c_str()));
   PluginResult result = invokePlugin(kChannel, "open", g_variant_builder_end(&builder));
   if (!result.ok || !result.value ||
       !g_variant_is_of_type(result.value.get(), G_VARIANT_TYPE("(u)"))) {
@@ -58,6 +59,13 @@ void WebViewWindow::onEvent(const std::string& event, GVariant* args) {
     if (id != _id || !_open) return;
     _open = false;
     if (onClosed) onClosed();
+    return;
+  }
+  if (event == "loadFailed" && g_variant_is_of_type(args, G_VARIANT_TYPE("(uss)"))) {
+    const gchar* url = nullptr;
+    const gchar* reason = nullptr;
+    g_variant_get(args, "(u&s&s)", &id, &url, &reason);
+    if (id == _id && onLoadFailed) onLoadFailed(url, reason);
     return;
   }
   if (!g_variant_is_of_type(args, G_VARIANT_TYPE("(us)"))) return;

@@ -19,6 +19,9 @@ class WebViewWindow {
     int width = 1024;
     int height = 1024;
     std::string dataDir;  // empty: nothing is kept
+    // Extra CA certificates (PEM) trusted for a page's host when the system
+    // store refuses its certificate; empty: only the system store.
+    std::string caFile;
   };
 
   // Opens a window on the address; nullptr and the error when it cannot.
@@ -35,6 +38,9 @@ class WebViewWindow {
 
   std::function<void(const std::string& url)> onUrlChanged;
   std::function<void(const std::string& url)> onLoadFinished;
+  // A page could not be loaded (network, or a certificate that does not
+  // verify); the window shows nothing of it.
+  std::function<void(const std::string& url, const std::string& reason)> onLoadFailed;
   // The window went, closed by the person or by close().
   std::function<void()> onClosed;
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "web_view_window/web_view_window_plugin.h"
@@ -15,6 +16,9 @@ struct WebWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   VorlixPluginRegistrar* registrar = nullptr;
+  // Extra CA certificates (PEM) trusted besides the system's, host by host.
+  std::string caFile;
+  std::set<std::string> allowedHosts;
 };
 
 std::map<guint, WebWindow*>& windows() {
@@ -41,6 +45,8 @@ WebKitWebContext* contextFor(const std::string& dataDir) {
                                               "base-cache-directory", cache, nullptr);
     g_free(cache);
   }
+  // A page whose certificate does not verify is never shown.
+  webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   contexts().emplace(dataDir, context);
@@ -59,6 +65,70 @@ void onUriChanged(GObject*, GParamSpec*, gpointer data) {
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_FINISHED) sendUrlEvent(static_cast<WebWindow*>(data), "loadFinished");
+}
+
+void sendLoadFailed(WebWindow* window, const char* url, const std::string& reason) {
+  vorlix_plugin_registrar_send_event(window->registrar, "loadFailed",
+                                     g_variant_new("(uss)", window->id, url, reason.c_str()));
+}
+
+std::string hostOf(const char* url) {
+  GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return {};
+  const char* host = g_uri_get_host(uri);
+  std::string text = host ? host : "";
+  g_uri_unref(uri);
+  return text;
+}
+
+// Whether the CA file vouches for the certificate and the host.
+bool verifiesWithCaFile(const std::string& caFile, GTlsCertificate* certificate,
+                        const std::string& host) {
+  GError* error = nullptr;
+  GTlsDatabase* database = g_tls_file_database_new(caFile.c_str(), &error);
+  if (!database) {
+    g_clear_error(&error);
+    return false;
+  }
+  GSocketConnectable* identity = g_network_address_new(host.c_str(), 443);
+  GTlsCertificateFlags flags =
+      g_tls_database_verify_chain(database, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER,
+                                  identity, nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
+  const bool verified = !error && flags == 0;
+  g_clear_error(&error);
+  g_object_unref(identity);
+  g_object_unref(database);
+  return verified;
+}
+
+// The system's trust store refused the certificate. When the extra CA file
+// vouches for it, it is allowed for this host alone and the page loads again;
+// otherwise the failure is reported and nothing is shown.
+gboolean onTlsErrors(WebKitWebView* view, gchar* failingUri, GTlsCertificate* certificate,
+                     GTlsCertificateFlags, gpointer data) {
+  auto* window = static_cast<WebWindow*>(data);
+  const std::string host = hostOf(failingUri);
+  if (!window->caFile.empty() && !host.empty() && !window->allowedHosts.count(host) &&
+      verifiesWithCaFile(window->caFile, certificate, host)) {
+    window->allowedHosts.insert(host);
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view),
+                                                      certificate, host.c_str());
+    webkit_web_view_load_uri(view, failingUri);
+    return TRUE;
+  }
+  sendLoadFailed(window, failingUri, "Das Zertifikat von " + host + " ist nicht vertrauenswürdig.");
+  return TRUE;
+}
+
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error,
+                      gpointer data) {
+  // A load replaced by the next one is no failure.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return FALSE;
+  sendLoadFailed(static_cast<WebWindow*>(data), failingUri, error ? error->message : "");
+  return FALSE;
 }
 
 void onDestroy(GtkWidget*, gpointer data) {
@@ -101,6 +171,7 @@ GVariant* openWindow(VorlixPluginRegistrar* registrar, GVariant* args, GError** 
   const gchar* url = nullptr;
   const gchar* title = "";
   const gchar* dataDir = "";
+  const gchar* caFile = "";
   gint32 width = 1024;
   gint32 height = 1024;
   if (!g_variant_lookup(args, "url", "&s", &url)) {
@@ -109,6 +180,7 @@ GVariant* openWindow(VorlixPluginRegistrar* registrar, GVariant* args, GError** 
   }
   g_variant_lookup(args, "title", "&s", &title);
   g_variant_lookup(args, "dataDir", "&s", &dataDir);
+  g_variant_lookup(args, "caFile", "&s", &caFile);
   g_variant_lookup(args, "width", "i", &width);
   g_variant_lookup(args, "height", "i", &height);
 
@@ -116,6 +188,7 @@ GVariant* openWindow(VorlixPluginRegistrar* registrar, GVariant* args, GError** 
   auto* window = new WebWindow();
   window->id = nextId++;
   window->registrar = registrar;
+  window->caFile = caFile;
   window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window->window), title);
   gtk_window_set_default_size(GTK_WINDOW(window->window), width, height);
@@ -123,6 +196,8 @@ GVariant* openWindow(VorlixPluginRegistrar* registrar, GVariant* args, GError** 
   gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(window->view));
   g_signal_connect(window->view, "notify::uri", G_CALLBACK(onUriChanged), window);
   g_signal_connect(window->view, "load-changed", G_CALLBACK(onLoadChanged), window);
+  g_signal_connect(window->view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), window);
+  g_signal_connect(window->view, "load-failed", G_CALLBACK(onLoadFailed), window);
   g_signal_connect(window->window, "destroy", G_CALLBACK(onDestroy), window);
   windows().emplace(window->id, window);
   // Loading starts from the main loop, once the caller knows the window's id

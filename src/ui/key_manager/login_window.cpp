@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "embed/web_view_window.h"
+#include "main/settings.h"
 #include "utils/log.h"
 
 namespace vorlix {
@@ -36,6 +37,7 @@ class WebLoginWindow : public LoginWindow {
     options.width = kSize;
     options.height = kSize;
     options.dataDir = dataFolder();
+    options.caFile = Settings::current().caFile;
     std::string error;
     _window = WebViewWindow::open(url, options, &error);
     if (!_window) {
@@ -43,6 +45,10 @@ class WebLoginWindow : public LoginWindow {
       if (onLoadFailed) onLoadFailed(error);
       return;
     }
+    _window->onLoadFailed = [this](const std::string& failed, const std::string& reason) {
+      Log::w(kTag, "loading " + failed + " failed: " + reason);
+      if (onLoadFailed) onLoadFailed(reason);
+    };
     _window->onClosed = [this] {
       // The window object stays until the next load or close: this runs
       // inside its own event.
