@@ -192,6 +192,15 @@ TEST_F(KeyManagerFlow, LoginOnAnotherHostThenConfirmationRegistersTheKeys) {
 
   screen->onOpenBrowserWindow();
   EXPECT_EQ(windows.opened, 2);
+  // The person takes a while on the confirmation page: the window stays
+  // open and the register address is asked again each second.
+  for (int second = 0; second < 3; ++second) {
+    nextSecond();
+    ASSERT_TRUE(screen->webTabIsOpen) << "second " << second;
+    EXPECT_TRUE(screen->pollPending());
+    EXPECT_EQ(screen->regStatus, RegStatus::startLogin);
+  }
+  EXPECT_EQ(windows.closed, 1);
   browserPost(windows.loaded.back(), "confirmed=1");
   nextSecond();
   settle();

@@ -214,7 +214,8 @@ Task<void> KeyManagerPageController::requestApiStatus(std::optional<std::string>
                "requestApiStatus; webTabIsOpen && _isKeyCloakRedirect => closeBrowserWindow()");
         closeBrowserWindow();
       } else {
-        if (webTabIsOpen) {
+        // The confirmation page stays open until the credential arrives.
+        if (webTabIsOpen && hasCredential) {
           Log::d(kTag, "requestApiStatus; credential received => closeBrowserWindow()");
           closeBrowserWindow();
         }
@@ -228,13 +229,16 @@ Task<void> KeyManagerPageController::requestApiStatus(std::optional<std::string>
     }
   } else {
     Log::d(kTag, "requestApiStatus; redirect != null");
-    if (webTabIsOpen) co_return;
-    showWebView = true;
-    auto km = keyManagerUrl();
-    _isKeyCloakRedirect = !km || hostOf(*redirect) != hostOf(*km);
-    updateMe();
-    externalWebGoTo(*redirect);
-    redirect.reset();
+    // While the window is open its page goes on; the poll below keeps
+    // asking until the person is done there.
+    if (!webTabIsOpen) {
+      showWebView = true;
+      auto km = keyManagerUrl();
+      _isKeyCloakRedirect = !km || hostOf(*redirect) != hostOf(*km);
+      updateMe();
+      externalWebGoTo(*redirect);
+      redirect.reset();
+    }
   }
 
   if (webTabIsOpen && !(keyData && keyData->credential)) {
@@ -397,6 +401,8 @@ void KeyManagerPageController::onCancel() {
 void KeyManagerPageController::closeBrowserWindow() {
   Log::d(kTag, "closeBrowserWindow");
   webTabIsOpen = false;
+  // The delayed poll runs only while the window is open.
+  _pollTimer.stop();
   // No page is shown any more; the info box must not stay empty.
   showWebView = false;
   if (auto window = std::move(_loginWindow)) {
