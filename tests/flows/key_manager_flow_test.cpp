@@ -334,6 +334,26 @@ class FixedAnswerServer {
   std::string _body;
 };
 
+// The voting server refuses the credential: the account keeps the id it had,
+// and the credential is gone.
+TEST_F(KeyManagerFlow, RefusedSubmissionKeepsTheAccountAndDropsTheCredential) {
+  auto wallet = connectedWallet();
+  wallet->account->userId = "vorher";
+  const std::string participant = local->demo()["participants"][0]["participantId"];
+  FixedAnswerServer keyManager(200, R"({"profile": {"id": 7}, "participant_id": ")" + participant +
+                                        R"(", "participant_status": "unregistered",
+                                           "credential": "falsch-1234"})");
+  mc->server->keyManager = keyManager.url;
+  startScreen();
+  EXPECT_EQ(screen->regStatus, RegStatus::error);
+  EXPECT_TRUE(screen->response.hasError());
+  EXPECT_EQ(wallet->account->userId, "vorher");
+  EXPECT_FALSE(wallet->account->credential.has_value());
+  ASSERT_TRUE(screen->keyData.has_value());
+  EXPECT_FALSE(screen->keyData->credential.has_value());
+  EXPECT_NE(wallet->account->pubKeysOnServerValid, true);
+}
+
 TEST_F(KeyManagerFlow, UnusableAnswersShowTheErrorCard) {
   struct Case {
     const char* name;
