@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "async/timer.h"
 #include "embed/web_view_window.h"
 #include "main/settings.h"
 #include "utils/log.h"
@@ -54,7 +55,12 @@ class WebLoginWindow : public LoginWindow {
       // inside its own event.
       const bool byHand = !_closing;
       (void)WebViewWindow::clearData(dataFolder());
-      if (byHand && onClosed) onClosed();
+      // Told from the main loop: the listener may drop this window, which
+      // must not happen inside the window's own event.
+      if (byHand)
+        _notify.start(std::chrono::milliseconds(0), [this] {
+          if (onClosed) onClosed();
+        });
     };
   }
 
@@ -73,6 +79,7 @@ class WebLoginWindow : public LoginWindow {
  private:
   std::unique_ptr<WebViewWindow> _window;
   bool _closing = false;
+  Timer _notify;
 };
 
 }  // namespace
