@@ -148,7 +148,12 @@ TEST_F(KeyManagerFlow, LoginOnAnotherHostThenConfirmationRegistersTheKeys) {
   auto wallet = connectedWallet();
   const std::string kmHost = host(local->keyManagerUrl());
 
-  startScreen();
+  screen = KeyManagerPageController::create();
+  screen->startRegistration();
+  EXPECT_EQ(screen->infoBox().kind, Kind::verifying) << "no window to open before the answer";
+  screen->onOpenBrowserWindow();
+  EXPECT_EQ(windows.opened, 0);
+  settle();
   EXPECT_EQ(screen->regStatus, RegStatus::startLogin);
   EXPECT_TRUE(screen->_isKeyCloakRedirect);
   EXPECT_NE(host(screen->pendingWindowUrl), kmHost) << "the login page is on the other host";
