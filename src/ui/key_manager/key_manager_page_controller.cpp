@@ -262,7 +262,6 @@ void KeyManagerPageController::_schedulePoll(std::string address) {
 }
 
 Task<std::string> KeyManagerPageController::_loadDataFromKeyServer(std::string url) {
-  auto keep = shared_from_this();
   keyServerRequest = true;
   Log::d(kTag, "_loadDataFromKeyServer; url: " + url);
   HttpRequest request;
@@ -320,7 +319,6 @@ void KeyManagerPageController::onRenewal() {
 
 Task<void> KeyManagerPageController::onLogout() {
   if (!keyData || !keyData->urlLogout) co_return;
-  auto keep = shared_from_this();
   co_await requestApiStatus(keyData->urlLogout);
   if (keyData) keyData->wipeCredential();
   keyData.reset();
@@ -424,7 +422,6 @@ Task<void> KeyManagerPageController::_registerParticipant() {
     updateMe();
     co_return;
   }
-  auto keep = shared_from_this();
   regStatus = RegStatus::registerKeys;
   response = ServerResponse();
   response.isBusy = true;
