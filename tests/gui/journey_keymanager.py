@@ -9,7 +9,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dogtail import rawinput  # noqa: E402
-from vorlix_gui import WORK, Client, start_local_server  # noqa: E402
+from vorlix_gui import Client, assert_not_logged, start_local_server, stop_all  # noqa: E402
 
 NAME = "Dora Beispiel"
 PASSWORD = "sehr geheim"
@@ -31,13 +31,10 @@ def main():
     login = info["demo"]["keyManagerLogins"][0]
     client = None
     try:
-        client = Client("VORLIX_DIRECTORY_URL=" + info["directory"],
-                        "VORLIX_CA_FILE=" + info["caFile"],
-                        "VORLIX_KEY_MANAGER_URL=" + info["keyManagerBase"])
+        client = Client.for_local_server(info)
         client.wait_for_text("Willkommen bei Vorlix")
         client.create_wallet(NAME, PASSWORD)
-        client.wait_for_text("Oder wähle den Server aus")
-        client.find(info["serverName"], "list box").click()
+        client.connect_from_directory(info["serverName"])
 
         client.press("Identitätsprüfung starten")
         client.wait_for_text("Für die Identitätsprüfung muss ein neues Fenster", timeout=30)
@@ -69,13 +66,8 @@ def main():
         client.wait_for_text("Verbunden", timeout=30)
         client.gone("Registrierung erforderlich", timeout=5)
     finally:
-        if client:
-            client.stop()
-        server.terminate()
-        server.wait(timeout=10)
-    log = open(os.path.join(WORK, "client.log")).read()
-    if login["password"] in log:
-        raise AssertionError("the key-manager password reached the log")
+        stop_all(client, server)
+    assert_not_logged(login["password"], "the key-manager password")
     print("journey keymanager: passed")
 
 

@@ -7,7 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vorlix_gui import WORK, Client, start_local_server  # noqa: E402
+from vorlix_gui import Client, assert_not_logged, start_local_server, stop_all  # noqa: E402
 
 NAME = "Carla Beispiel"
 PASSWORD = "sehr geheim"
@@ -18,14 +18,11 @@ def main():
     participant = info["demo"]["participants"][0]
     client = None
     try:
-        client = Client("VORLIX_DIRECTORY_URL=" + info["directory"],
-                        "VORLIX_CA_FILE=" + info["caFile"],
-                        "VORLIX_KEY_MANAGER_URL=" + info["keyManagerBase"])
+        client = Client.for_local_server(info)
         client.wait_for_text("Willkommen bei Vorlix")
         client.create_wallet(NAME, PASSWORD)
 
-        client.wait_for_text("Oder wähle den Server aus")
-        client.find(info["serverName"], "list box").click()
+        client.connect_from_directory(info["serverName"])
 
         # The registration screen follows the connection.
         client.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
@@ -53,13 +50,8 @@ def main():
             client.gone(card, timeout=2)
         client.shot("home-registered")
     finally:
-        if client:
-            client.stop()
-        server.terminate()
-        server.wait(timeout=10)
-    log = open(os.path.join(WORK, "client.log")).read()
-    if participant["verificationCode"] in log:
-        raise AssertionError("the verification code reached the log")
+        stop_all(client, server)
+    assert_not_logged(participant["verificationCode"], "the verification code")
     print("journey register: passed")
 
 

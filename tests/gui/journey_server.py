@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vorlix_gui import Client, start_local_server  # noqa: E402
+from vorlix_gui import Client, start_local_server, stop_all  # noqa: E402
 
 NAME = "Bea Beispiel"
 PASSWORD = "sehr geheim"
@@ -16,17 +16,12 @@ def main():
     server, info = start_local_server()
     client = None
     try:
-        client = Client("VORLIX_DIRECTORY_URL=" + info["directory"],
-                        "VORLIX_CA_FILE=" + info["caFile"],
-                        "VORLIX_KEY_MANAGER_URL=" + info["keyManagerBase"])
+        client = Client.for_local_server(info)
         client.wait_for_text("Willkommen bei Vorlix")
         client.create_wallet(NAME, PASSWORD)
 
         # The server screen lists the directory's entry: the local server.
-        client.wait_for_text("Oder wähle den Server aus")
-        row = client.find(info["serverName"], "list box")
-        client.shot("server-list")
-        row.click()
+        client.connect_from_directory(info["serverName"], shot="server-list")
 
         # Without a registration yet the registration screen follows; left
         # without registering, the home screen comes back, connected.
@@ -37,10 +32,7 @@ def main():
         client.find("Registrierung erforderlich", "label")
         client.shot("home-connected")
     finally:
-        if client:
-            client.stop()
-        server.terminate()
-        server.wait(timeout=10)
+        stop_all(client, server)
     print("journey server: passed")
 
 

@@ -38,6 +38,21 @@ def start_local_server(*flags):
     return server, json.loads(line)
 
 
+def stop_all(client, server):
+    """Ends the client (when it started) and the local server."""
+    if client:
+        client.stop()
+    server.terminate()
+    server.wait(timeout=10)
+
+
+def assert_not_logged(secret, what):
+    """The client's log holds no trace of the secret."""
+    with open(os.path.join(WORK, "client.log")) as log:
+        if secret in log.read():
+            raise AssertionError(what + " reached the log")
+
+
 class Client:
     def __init__(self, *extra_env):
         env = dict(os.environ)
@@ -122,6 +137,22 @@ class Client:
         if enter:
             rawinput.pressKey("Return")
         time.sleep(0.3)
+
+    @classmethod
+    def for_local_server(cls, info):
+        """A client whose directory, trust and key manager are the local
+        server's (its start line `info`)."""
+        return cls("VORLIX_DIRECTORY_URL=" + info["directory"],
+                   "VORLIX_CA_FILE=" + info["caFile"],
+                   "VORLIX_KEY_MANAGER_URL=" + info["keyManagerBase"])
+
+    def connect_from_directory(self, server_name, shot=None):
+        """On the server screen: picks the directory's entry of that name."""
+        self.wait_for_text("Oder wähle den Server aus")
+        row = self.find(server_name, "list box")
+        if shot:
+            self.shot(shot)
+        row.click()
 
     def create_wallet(self, name, password, shot_filled=None, shot_done=None):
         """From the home screen without a wallet: creates one and confirms."""
