@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "controller/http_controller.h"
+#include "message_type/ballot.h"
 #include "message_type/voting_definition.h"
 #include "message_type/voting_details_request.h"
 #include "message_type/voting_status_change.h"
@@ -202,6 +203,12 @@ Task<ServerResponse> Voting::_readVotingDetails(Task<ServerResponse> exchange) {
     }
   }
   co_return response;
+}
+
+Task<ServerResponse> Voting::sendBallot(const VotingServer& server, const Account& account,
+                                        const VotingEvent& event) const {
+  HttpController http;
+  return http.serverRequestSigned(account, ballot(event, *this), server);
 }
 
 Task<ServerResponse> Voting::sendStatusChangeRequest(const VotingServer& server,

@@ -91,6 +91,10 @@ class Voting {
   // becomes the response's payload.
   Task<ServerResponse> sVotingDetailRequest(const VotingServer& server, const Account* account,
                                             const VotingEvent& event) const;
+  // The ballot message with the votes of this voting, signed by the event
+  // account. The message is built before anything is awaited.
+  Task<ServerResponse> sendBallot(const VotingServer& server, const Account& account,
+                                  const VotingEvent& event) const;
   // By status: "idle" starts, "open" ends, "closed" counts the voting; any
   // other status sends nothing and gives an empty response.
   Task<ServerResponse> sendStatusChangeRequest(const VotingServer& server, const VotingEvent& event,

@@ -232,8 +232,7 @@ bool VotingEvent::applyEventDetails(const ServerResponse& response) {
 }
 
 Task<ServerResponse> VotingEvent::sVotingListRequest(const VotingServer& server,
-                                                     const Account* account) {
-  votings.clear();
+                                                     const Account* account) const {
   HttpController http;
   return _readVotingList(http.serverRequest(votingListRequest(*this), account, server.url));
 }

@@ -83,10 +83,10 @@ class VotingEvent {
   // already listed. False (the event unchanged) when the response carries
   // no details or those of another event.
   [[nodiscard]] bool applyEventDetails(const ServerResponse& response);
-  // voting-list-request for votings of every status, unsigned; the votings
-  // are emptied before sending (the event changes only now, before the
-  // request leaves). A 200 answer carries a std::vector<Voting> payload.
-  Task<ServerResponse> sVotingListRequest(const VotingServer& server, const Account* account);
+  // voting-list-request for votings of every status, unsigned. A 200 answer
+  // carries a std::vector<Voting> payload; the event keeps its votings until
+  // the caller applies it, so a failed request leaves them as they were.
+  Task<ServerResponse> sVotingListRequest(const VotingServer& server, const Account* account) const;
   // Takes the votings of a response of sVotingListRequest; false (the event
   // unchanged) when the response carries none.
   [[nodiscard]] bool applyVotingList(const ServerResponse& response);

@@ -145,12 +145,12 @@ TEST_F(RecordRequests, VotingListReplacesTheVotings) {
   ASSERT_TRUE(response.isOk());
   EXPECT_EQ(received()[0].body,
             "Message-Type: voting-list-request\nEvent-Id: g1/e7\nVoting-Status: all\n");
-  EXPECT_TRUE(event.votings.empty());
+  EXPECT_EQ(idsOf(event.votings), (std::vector<std::string>{"old"})) << "until applied";
   ASSERT_TRUE(event.applyVotingList(response));
   EXPECT_EQ(idsOf(event.votings), (std::vector<std::string>{"x", "y"}));
 
-  // The votings are emptied before sending, so a failure leaves none; an
-  // answer without "Votings" is an empty list.
+  // A failure leaves the votings as they were; an answer without "Votings"
+  // is an empty list.
   struct Case {
     int status;
     const char* body;
@@ -162,7 +162,7 @@ TEST_F(RecordRequests, VotingListReplacesTheVotings) {
     event = knownEvent();
     response = runSync(event.sVotingListRequest(server, nullptr));
     EXPECT_EQ(event.applyVotingList(response), c.applies) << c.body;
-    EXPECT_TRUE(event.votings.empty()) << c.body;
+    EXPECT_EQ(event.votings.empty(), c.applies) << c.body;
   }
 }
 

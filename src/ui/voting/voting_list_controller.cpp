@@ -1,8 +1,26 @@
 #include "ui/voting/voting_list_controller.h"
 
+#include <chrono>
 #include <utility>
 
+#include "ui/voting/voting_controller.h"
+#include "utils/log.h"
+
 namespace vorlix {
+namespace {
+
+constexpr const char* kTag = "VotingListController";
+
+// The results screen of an ended voting. Not linked into this build yet: an
+// ended voting opens nothing, and the list only highlights it.
+std::shared_ptr<ScreenController> resultsScreen(const std::shared_ptr<Account>&,
+                                                const std::shared_ptr<VotingServer>&,
+                                                const std::shared_ptr<Voting>&,
+                                                const VotingEvent&) {
+  return nullptr;
+}
+
+}  // namespace
 
 std::shared_ptr<VotingListController> VotingListController::create(
     std::shared_ptr<Account> account, std::shared_ptr<VotingServer> server, VotingEvent event,
@@ -12,9 +30,85 @@ std::shared_ptr<VotingListController> VotingListController::create(
   controller->server = std::move(server);
   controller->event = std::move(event);
   controller->previewOnly = previewOnly;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  controller->scrollBodyKey = "voting_list;" + std::to_string(now.count());
   return controller;
 }
 
 std::string VotingListController::titlePrefix() const { return previewOnly ? "[Vorschau] " : ""; }
+
+void VotingListController::onFirstFrame() {
+  Log::d(kTag, "onPostFrameCallback");
+  run(refreshList());
+}
+
+Task<void> VotingListController::refreshList() {
+  if (response.isBusy) co_return;
+  response = ServerResponse();
+  response.isBusy = true;
+  updateMe();
+
+  ServerResponse answer;
+  if (server) {
+    answer = co_await event.sVotingListRequest(*server, account.get());
+  } else {
+    answer.setErrorMessage("Kein Server gewählt.");
+  }
+  answer.isBusy = false;
+  // Only a readable answer replaces the votings; otherwise the list stays.
+  if (answer.isOk() && event.applyVotingList(answer)) {
+    activeVotings.clear();
+    endedVotings.clear();
+  }
+  response = std::move(answer);
+  sortVotings();
+  listLoaded = true;
+  updateMe();
+}
+
+void VotingListController::sortVotings() {
+  // The shown records carry the ballots in progress: a voting listed before
+  // keeps its record.
+  std::vector<std::shared_ptr<Voting>> shown = activeVotings;
+  shown.insert(shown.end(), endedVotings.begin(), endedVotings.end());
+  auto recordFor = [&](const Voting& voting) {
+    for (const auto& record : shown) {
+      if (record->id == voting.id && record->hasId()) return record;
+    }
+    return std::make_shared<Voting>(voting);
+  };
+  activeVotings.clear();
+  endedVotings.clear();
+  for (const Voting& voting : event.votings) {
+    if (isEnded(voting)) {
+      endedVotings.push_back(recordFor(voting));
+    } else if (previewOnly || voting.status == "open") {
+      activeVotings.push_back(recordFor(voting));
+    }
+  }
+  Log::d(kTag, "openList: " + std::to_string(activeVotings.size()));
+  Log::d(kTag, "closedList: " + std::to_string(endedVotings.size()));
+}
+
+bool VotingListController::isEnded(const Voting& voting) {
+  return voting.status == "closed" || voting.status == "finished";
+}
+
+bool VotingListController::isVoted(const Voting& voting) const {
+  return account && voting.hasId() && account->isVoted(*voting.id);
+}
+
+Task<void> VotingListController::onGoToVoting(std::shared_ptr<Voting> voting) {
+  if (!voting) co_return;
+  lastVoting = voting;
+  updateMe();
+  if (isEnded(*voting)) {
+    co_await openAbove(resultsScreen(account, server, voting, event));
+  } else {
+    co_await openAbove(VotingController::create(account, previewOnly, server, voting, event));
+  }
+  updateMe();
+}
 
 }  // namespace vorlix
