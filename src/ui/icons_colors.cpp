@@ -15,9 +15,9 @@ Rgba Rgba::withOpacity(double share) const {
   return faded;
 }
 
-std::string Rgba::hex() const {
-  char text[10];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", red, green, blue, alpha);
+std::string Rgba::css() const {
+  char text[40];
+  std::snprintf(text, sizeof text, "rgba(%u,%u,%u,%.3g)", red, green, blue, alpha / 255.0);
   return text;
 }
 

@@ -29,8 +29,8 @@ struct Rgba {
   }
   // The same colour at the given share of its opacity.
   [[nodiscard]] Rgba withOpacity(double share) const;
-  // "#rrggbbaa", for CSS and logs.
-  [[nodiscard]] std::string hex() const;
+  // "rgba(r,g,b,a)" for style sheets.
+  [[nodiscard]] std::string css() const;
 
   bool operator==(const Rgba& other) const = default;
 };
