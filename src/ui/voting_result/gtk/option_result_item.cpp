@@ -1,0 +1,148 @@
+#include "ui/voting_result/gtk/option_result_item.h"
+
+#include <atkmm/object.h>
+#include <glibmm/markup.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/label.h>
+#include <gtkmm/separator.h>
+#include <pangomm/attrlist.h>
+
+#include "ui/voting_result/gtk/embedded_result.h"
+#include "ui/voting_result/link_text.h"
+#include "widgets/voting_icon_widget.h"
+#include "widgets/wrapped_label.h"
+
+namespace vorlix {
+namespace {
+
+// Option cards are light grey; the winning count is green.
+Glib::RefPtr<Gtk::CssProvider> optionCardStyle() {
+  static Glib::RefPtr<Gtk::CssProvider> css = [] {
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data(".option-card { background-color: " + VoteColors::kOptionCard.css() +
+                             "; }"
+                             " .option-top-count { color: #2e7d32; }");
+    return provider;
+  }();
+  return css;
+}
+
+void style(Gtk::Widget& widget, const char* cssClass) {
+  auto context = widget.get_style_context();
+  context->add_class(cssClass);
+  context->add_provider(optionCardStyle(), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+}
+
+// A bold label, at the theme's size or at the given pixel size.
+Gtk::Label* boldLabel(const std::string& text, double pixels = 0) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  Pango::AttrList attributes;
+  auto weight = Pango::Attribute::create_attr_weight(Pango::WEIGHT_BOLD);
+  attributes.insert(weight);
+  if (pixels > 0) {
+    auto size = Pango::Attribute::create_attr_size_absolute(static_cast<int>(pixels * PANGO_SCALE));
+    attributes.insert(size);
+  }
+  label->set_attributes(attributes);
+  label->set_xalign(0);
+  return label;
+}
+
+std::string linkMarkup(const std::string& text) {
+  std::string markup;
+  for (const TextSpan& span : linkSpans(text)) {
+    const std::string escaped = Glib::Markup::escape_text(span.text);
+    if (span.url) {
+      markup += "<a href=\"" + std::string(Glib::Markup::escape_text(*span.url)) + "\">" + escaped +
+                "</a>";
+    } else {
+      markup += escaped;
+    }
+  }
+  return markup;
+}
+
+Gtk::Widget* figureWidget(const OptionResult& result) {
+  using Figure = OptionResult::Figure;
+  switch (result.figure) {
+    case Figure::resistance:
+      return VotingIconWidget::circleButtonWidget(
+          std::nullopt, result.meanColourIndex,
+          {.size = VotingIconSize::middleResult,
+           .namedValue = result.meanText,
+           .accessibleName = result.figureTitle + ": " + result.meanText});
+    case Figure::approval:
+      return VotingIconWidget::squareButtonWidget(
+          result.approvalValue,
+          {.size = VotingIconSize::middleResult,
+           .accessibleName =
+               result.figureTitle + ": " + (result.approvalValue == 1 ? "Ja" : "NEIN")},
+          true);
+    case Figure::count: {
+      auto* count = boldLabel(std::to_string(result.count), 26);
+      if (result.topCount) style(*count, "option-top-count");
+      count->get_accessible()->set_description(result.topCount ? "meiste Stimmen" : "");
+      return count;
+    }
+    case Figure::none:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+OptionResultItem::OptionResultItem(const OptionResult& result,
+                                   std::function<void(const std::string&)> onLink)
+    : _column(Gtk::ORIENTATION_VERTICAL, 6), _onLink(std::move(onLink)) {
+  _frame.set_shadow_type(Gtk::SHADOW_NONE);
+  _frame.get_style_context()->add_class("vorlix-card");
+  style(_frame, "option-card");
+  _column.get_style_context()->add_class("vorlix-card-content");
+
+  auto* name = boldLabel(result.name);
+  wrapText(*name);
+  _column.pack_start(*name, Gtk::PACK_SHRINK);
+  if (!result.description.empty()) {
+    auto* description = Gtk::make_managed<Gtk::Label>();
+    wrapText(*description);
+    description->set_markup(linkMarkup(result.description));
+    description->signal_activate_link().connect(
+        [this](const Glib::ustring& uri) {
+          if (_onLink) _onLink(uri);
+          return true;
+        },
+        false);
+    _column.pack_start(*description, Gtk::PACK_SHRINK);
+  }
+  auto* divider = Gtk::make_managed<Gtk::Separator>();
+  divider->set_margin_top(6);
+  divider->set_margin_bottom(6);
+  _column.pack_start(*divider, Gtk::PACK_SHRINK);
+
+  auto* figureRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  auto* figureTitle = boldLabel(result.figureTitle);
+  figureTitle->set_hexpand(true);
+  figureRow->pack_start(*figureTitle, Gtk::PACK_EXPAND_WIDGET);
+  if (Gtk::Widget* figure = figureWidget(result)) {
+    figure->set_valign(Gtk::ALIGN_CENTER);
+    figureRow->pack_end(*figure, Gtk::PACK_SHRINK);
+  }
+  _column.pack_start(*figureRow, Gtk::PACK_SHRINK);
+
+  for (const std::string& line : {result.votesLine, result.abstentionsLine}) {
+    auto* label = Gtk::make_managed<Gtk::Label>(line);
+    label->set_xalign(0);
+    _column.pack_start(*label, Gtk::PACK_SHRINK);
+  }
+  if (!result.bars.empty()) {
+    auto* chart = Gtk::make_managed<EmbeddedResult>(result);
+    chart->set_margin_top(10);
+    _column.pack_start(*chart, Gtk::PACK_SHRINK);
+  }
+  _frame.add(_column);
+  add(_frame);
+  show_all_children();
+}
+
+}  // namespace vorlix

@@ -1,0 +1,71 @@
+#include "widgets/info_widget.h"
+
+#include <atkmm/object.h>
+
+#include <memory>
+
+#include "ui/gtk/page.h"
+#include "ui/markdown_view_controller.h"
+#include "ui/window.h"
+#include "utils/s_utils.h"
+#include "widgets/wrapped_label.h"
+
+namespace vorlix {
+namespace {
+
+Task<void> showMarkdown(Window* window, std::shared_ptr<MarkdownViewController> view) {
+  co_await window->open(std::move(view));
+}
+
+}  // namespace
+
+InfoWidget::InfoWidget(const std::string& description, const std::string& shortDescription,
+                       const std::string& title)
+    : CardWidget(title), _column(Gtk::ORIENTATION_VERTICAL, 6) {
+  wrapText(_shortDescription);
+  _shortDescription.set_selectable(true);
+  _shortDescription.set_can_focus(false);
+  _details.set_label(kDetails);
+  _details.set_relief(Gtk::RELIEF_NONE);
+  _details.set_halign(Gtk::ALIGN_END);
+  _details.get_style_context()->add_class("button-icon");
+  _details.get_accessible()->set_name(kDetails);
+  _details.signal_clicked().connect([this] { openDetails(); });
+  _column.pack_start(_shortDescription, Gtk::PACK_SHRINK);
+  _column.pack_start(_details, Gtk::PACK_SHRINK);
+  _shortDescription.set_no_show_all(true);
+  _details.set_no_show_all(true);
+  setChild(_column);
+  set(description, shortDescription, title);
+}
+
+void InfoWidget::set(const std::string& description, const std::string& shortDescription,
+                     const std::string& title) {
+  _title = title;
+  _description = description;
+  setTitle(title);
+  const std::string shortText = SUtils::trim(shortDescription);
+  _shortDescription.set_text(shortText);
+  _shortDescription.set_visible(!shortText.empty());
+  _details.set_visible(!description.empty());
+}
+
+void InfoWidget::openDetails() {
+  // The card knows no controller: the screen it is on opens the view.
+  for (Gtk::Widget* parent = get_parent(); parent; parent = parent->get_parent()) {
+    auto* page = dynamic_cast<Page*>(parent);
+    if (!page) continue;
+    const auto& screen = page->controller();
+    if (!screen || !screen->window()) return;
+    screen->run(showMarkdown(screen->window(),
+                             std::make_shared<MarkdownViewController>(_title, _description)));
+    return;
+  }
+}
+
+InfoWidget* infoWidget(const std::string& description, const std::string& shortDescription,
+                       const std::string& title) {
+  return Gtk::make_managed<InfoWidget>(description, shortDescription, title);
+}
+
+}  // namespace vorlix
