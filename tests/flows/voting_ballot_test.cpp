@@ -21,6 +21,7 @@
 #include "ui/server_user_manager/server_user_manager_controller.h"
 #include "ui/voting/voting_controller.h"
 #include "ui/voting/voting_list_controller.h"
+#include "ui/voting_result/voting_result_controller.h"
 #include "ui/voting_server/server_url_controller.h"
 
 namespace vorlix::test {
@@ -193,6 +194,19 @@ TEST_F(VotingFlow, TheListShowsTheOpenVotingsOfEveryTypeAndPreviewAlsoThePrepare
   for (const auto& voting : list->activeVotings) EXPECT_EQ(voting->status, "open");
   EXPECT_FALSE(list->showsEmptyCard());
   EXPECT_EQ(list->scrollBodyKey.rfind("voting_list;", 0), 0u);
+
+  // An ended voting opens its results, an open one the ballot screen; the
+  // list highlights the one opened last.
+  auto ended = std::make_shared<Voting>(*list->activeVotings[0]);
+  ended->status = "closed";
+  list->run(list->onGoToVoting(ended));
+  EXPECT_NE(std::dynamic_pointer_cast<VotingResultController>(window.top()), nullptr);
+  EXPECT_EQ(list->lastVoting, ended);
+  window.goBack();
+  list->run(list->onGoToVoting(list->activeVotings[1]));
+  EXPECT_NE(std::dynamic_pointer_cast<VotingController>(window.top()), nullptr);
+  EXPECT_EQ(list->lastVoting, list->activeVotings[1]);
+  window.goBack();
 
   auto preview = VotingListController::create(account, server, event, true);
   std::optional<Task<std::any>> shown(window.open(preview));

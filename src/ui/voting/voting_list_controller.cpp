@@ -4,21 +4,13 @@
 #include <utility>
 
 #include "ui/voting/voting_controller.h"
+#include "ui/voting_result/voting_result_controller.h"
 #include "utils/log.h"
 
 namespace vorlix {
 namespace {
 
 constexpr const char* kTag = "VotingListController";
-
-// The results screen of an ended voting. Not linked into this build yet: an
-// ended voting opens nothing, and the list only highlights it.
-std::shared_ptr<ScreenController> resultsScreen(const std::shared_ptr<Account>&,
-                                                const std::shared_ptr<VotingServer>&,
-                                                const std::shared_ptr<Voting>&,
-                                                const VotingEvent&) {
-  return nullptr;
-}
 
 }  // namespace
 
@@ -104,7 +96,7 @@ Task<void> VotingListController::onGoToVoting(std::shared_ptr<Voting> voting) {
   lastVoting = voting;
   updateMe();
   if (isEnded(*voting)) {
-    co_await openAbove(resultsScreen(account, server, voting, event));
+    co_await openAbove(VotingResultController::create(account, server, *voting, event));
   } else {
     co_await openAbove(VotingController::create(account, previewOnly, server, voting, event));
   }
