@@ -7,6 +7,7 @@
 #include "objects/account.h"
 #include "objects/voting_server.h"
 #include "objects/voting_type.h"
+#include "ui/files/launch_url.h"
 #include "ui/window.h"
 #include "utils/log.h"
 
@@ -129,6 +130,40 @@ OptionInput VotingController::optionInput(const VotingOption& option) const {
 
 std::optional<VotePopupLayout> VotingController::votePopup(const VotingOption& option) const {
   return votePopupLayout(*voting, option, screenShape);
+}
+
+void VotingController::goToVotePopupPage(const std::string& optionId) {
+  for (const VotingOption& option : voting->options) {
+    if (option.id == optionId && votePopup(option)) {
+      popupOptionId = optionId;
+      updateMe();
+      return;
+    }
+  }
+}
+
+void VotingController::onPopupValue(const std::string& optionId, int64_t value) {
+  popupOptionId.reset();
+  setVotingValued(optionId, value);
+}
+
+void VotingController::closeVotePopup() {
+  if (!popupOptionId) return;
+  popupOptionId.reset();
+  updateMe();
+}
+
+const VotingOption* VotingController::popupOption() const {
+  if (!popupOptionId) return nullptr;
+  for (const VotingOption& option : voting->options)
+    if (option.id == *popupOptionId) return &option;
+  return nullptr;
+}
+
+void VotingController::openLink(const std::string& url) {
+  Window* shown = window();
+  if (!shown) return;
+  if (auto error = launchURL(*shown, url)) shown->showMessage(*error, std::chrono::seconds(4));
 }
 
 Task<bool> VotingController::askSendVotes() {

@@ -101,6 +101,21 @@ class VotingController : public Screen<VotingController> {
   [[nodiscard]] OptionInput optionInput(const VotingOption& option) const;
   [[nodiscard]] std::optional<VotePopupLayout> votePopup(const VotingOption& option) const;
 
+  // The vote pop-up of one option (consensus-5 and consensus-10); the page
+  // draws it over the ballot while popupOptionId is set.
+  std::optional<std::string> popupOptionId;
+  void goToVotePopupPage(const std::string& optionId);
+  // A value chosen in the pop-up: taken into the ballot, the pop-up closes.
+  void onPopupValue(const std::string& optionId, int64_t value);
+  // The background, Escape: closes without changing the ballot.
+  void closeVotePopup();
+  // The option the pop-up is open for; null when none.
+  [[nodiscard]] const VotingOption* popupOption() const;
+
+  // "Mehr Infos" and other links of option texts, through the window's
+  // checked URL opener.
+  void openLink(const std::string& url);
+
   // Sends the ballot, after the incomplete-ballot question where it applies.
   Task<SendOutcome> sendVotes();
   Task<void> onSendPressed();

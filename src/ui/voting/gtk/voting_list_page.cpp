@@ -1,23 +1,142 @@
 #include "ui/voting/gtk/voting_list_page.h"
 
+#include <atkmm/object.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <pangomm/attrlist.h>
+
 #include "ui/gtk/page_registry.h"
+#include "ui/voting/gtk/ballot_style.h"
+#include "widgets/card_widget.h"
+#include "widgets/info_widget.h"
 
 namespace vorlix {
 namespace {
 
 [[maybe_unused]] const bool registered = registerScreen<VotingListPage, VotingListController>();
 
+using C = VotingListController;
+
+Gtk::Widget* headline(const char* text) {
+  auto* card = Gtk::make_managed<CardWidget>();
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  Pango::AttrList attributes;
+  auto bold = Pango::Attribute::create_attr_weight(Pango::WEIGHT_BOLD);
+  auto scale = Pango::Attribute::create_attr_scale(1.1);
+  attributes.insert(bold);
+  attributes.insert(scale);
+  label->set_attributes(attributes);
+  card->setChild(*label, false);
+  return card;
+}
+
+Gtk::Widget* emptyCard() {
+  auto* card = Gtk::make_managed<CardWidget>();
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  row->pack_start(
+      *Gtk::make_managed<Gtk::Image>("x-office-calendar-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR),
+      Gtk::PACK_SHRINK);
+  auto* text = Gtk::make_managed<Gtk::Label>(C::kEmptyText);
+  text->set_xalign(0);
+  row->pack_start(*text, Gtk::PACK_SHRINK);
+  card->setChild(*row, false);
+  return card;
+}
+
+// The status icon of a counted voting, or the green check of an answered one.
+Gtk::Widget* trailingIcon(const C& screen, const Voting& voting) {
+  const char* name = nullptr;
+  const char* style = "vorlix-status-green";
+  std::string spoken;
+  if (voting.status == "finished") {
+    name = "x-office-spreadsheet-symbolic";
+    spoken = voting.statusText();
+  } else if (screen.isVoted(voting)) {
+    name = "emblem-ok-symbolic";
+    style = "vorlix-voted";
+    spoken = "abgestimmt";
+  }
+  if (!name) return nullptr;
+  auto* icon = Gtk::make_managed<Gtk::Image>(name, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  icon->get_style_context()->add_class(style);
+  icon->get_accessible()->set_name(spoken);
+  return icon;
+}
+
 }  // namespace
 
 VotingListPage::VotingListPage(std::shared_ptr<VotingListController> controller)
     : Page(controller),
-      _appBar(controller->titlePrefix() + controller->event.name, false, [this] { goBack(); }),
-      _body("voting_list") {
+      _appBar(controller->title(), false, [this] { goBack(); }),
+      _refresh("view-refresh-symbolic", "Aktualisieren",
+               [this] {
+                 if (auto* screen = controllerAs<C>()) screen->run(screen->refreshList());
+               }),
+      _body(controller->scrollBodyKey, 8),
+      _loader(_body),
+      _list(Gtk::ORIENTATION_VERTICAL, 8) {
+  installBallotStyle();
+  _appBar.addAction(_refresh);
   pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_body, Gtk::PACK_EXPAND_WIDGET);
-  show_all_children();
+  pack_start(_loader, Gtk::PACK_EXPAND_WIDGET);
+  Gtk::Box& content = _body.content();
+  content.set_margin_top(16);
+  content.set_margin_bottom(24);
+  content.pack_start(_error, Gtk::PACK_SHRINK);
+  content.pack_start(_list, Gtk::PACK_SHRINK);
+  show_all();
 }
 
-void VotingListPage::redraw() {}
+void VotingListPage::addRow(VotingListController& screen, const std::shared_ptr<Voting>& voting) {
+  std::weak_ptr<Voting> weak = voting;
+  auto* tile =
+      CardWidget::listTileTitle(voting->title, voting->clientData.shortDescription, nullptr,
+                                trailingIcon(screen, *voting), false, [this, weak] {
+                                  auto* s = controllerAs<C>();
+                                  if (auto record = weak.lock(); s && record)
+                                    s->run(s->onGoToVoting(record));
+                                });
+  tile->get_style_context()->add_class(screen.lastVoting == voting ? "vorlix-voting-row-last"
+                                                                   : "vorlix-voting-row");
+  if (voting->status == "open") {
+    // The title of an open voting is bold.
+    tile->set_name("open-voting");
+  }
+  tile->get_accessible()->set_name(voting->title);
+  tile->set_margin_start(8);
+  tile->set_margin_end(8);
+  _list.pack_start(*tile, Gtk::PACK_SHRINK);
+}
+
+void VotingListPage::redraw() {
+  auto* screen = controllerAs<C>();
+  if (!screen) return;
+  _appBar.setTitle(screen->title());
+  _loader.setBusy(screen->response.isBusy);
+  _error.update(screen->response);
+
+  for (Gtk::Widget* child : _list.get_children()) _list.remove(*child);
+  if (!screen->activeVotings.empty() || !screen->endedVotings.empty()) {
+    const ClientData& data = screen->event.clientData;
+    _list.pack_start(*infoWidget(data.description, data.shortDescription, screen->event.name),
+                     Gtk::PACK_SHRINK);
+    _list.pack_start(*headline(C::kActiveHeadline), Gtk::PACK_SHRINK);
+    if (screen->activeVotings.empty()) _list.pack_start(*emptyCard(), Gtk::PACK_SHRINK);
+    for (const auto& voting : screen->activeVotings) addRow(*screen, voting);
+    if (!screen->endedVotings.empty()) {
+      if (!screen->activeVotings.empty()) {
+        auto* gap = Gtk::make_managed<Gtk::Box>();
+        gap->set_size_request(-1, 16);
+        _list.pack_start(*gap, Gtk::PACK_SHRINK);
+      }
+      _list.pack_start(*headline(C::kEndedHeadline), Gtk::PACK_SHRINK);
+      for (const auto& voting : screen->endedVotings) addRow(*screen, voting);
+    }
+  } else if (screen->showsEmptyCard()) {
+    _list.pack_start(*emptyCard(), Gtk::PACK_SHRINK);
+  }
+  _list.show_all();
+}
 
 }  // namespace vorlix

@@ -1,12 +1,18 @@
 #pragma once
-// The voting list of one event.
+// The voting list of one event: the event's information card, the active
+// votings and the ended ones, or the empty card.
+
+#include <gtkmm/box.h>
 
 #include <memory>
 
 #include "ui/gtk/page.h"
 #include "ui/voting/voting_list_controller.h"
+#include "widgets/buttons.h"
+#include "widgets/loader.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/scroll_body.h"
+#include "widgets/server_error_message.h"
 
 namespace vorlix {
 
@@ -16,8 +22,14 @@ class VotingListPage : public Page {
   void redraw() override;
 
  private:
+  void addRow(VotingListController& screen, const std::shared_ptr<Voting>& voting);
+
   MyAppBar _appBar;
+  ButtonIcon _refresh;
   ScrollBody _body;
+  LoaderBox _loader;
+  ServerErrorMessage _error;
+  Gtk::Box _list;
 };
 
 }  // namespace vorlix

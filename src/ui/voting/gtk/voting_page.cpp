@@ -1,0 +1,142 @@
+#include "ui/voting/gtk/voting_page.h"
+
+#include <atkmm/object.h>
+
+#include "ui/gtk/page_registry.h"
+#include "ui/voting/gtk/ballot_style.h"
+
+namespace vorlix {
+namespace {
+
+[[maybe_unused]] const bool registered = registerScreen<VotingPage, VotingController>();
+
+using C = VotingController;
+
+}  // namespace
+
+VotingPage::VotingPage(std::shared_ptr<VotingController> controller)
+    : Page(controller),
+      _appBar(controller->title(), false, [this] { goBack(); }),
+      _main(Gtk::ORIENTATION_VERTICAL),
+      _loader(_main),
+      _body("", 10),
+      _info(controller->voting->clientData.description,
+            controller->voting->clientData.shortDescription, controller->voting->title),
+      _options(Gtk::ORIENTATION_VERTICAL, 10),
+      _fixed(Gtk::ORIENTATION_VERTICAL, 6),
+      _send("", ButtonMain::Style::voting),
+      _popup(
+          [this](int64_t value) {
+            auto* screen = controllerAs<C>();
+            if (screen && screen->popupOptionId)
+              screen->onPopupValue(*screen->popupOptionId, value);
+          },
+          [this] {
+            if (auto* screen = controllerAs<C>()) screen->closeVotePopup();
+          }),
+      _noChoice(_radioGroup) {
+  installBallotStyle();
+  pack_start(_appBar, Gtk::PACK_SHRINK);
+  pack_start(_overlay, Gtk::PACK_EXPAND_WIDGET);
+  _overlay.add(_loader);
+  _overlay.add_overlay(_popup);
+
+  Gtk::Box& content = _body.content();
+  content.set_margin_top(16);
+  content.set_margin_bottom(16);
+  content.pack_start(_info, Gtk::PACK_SHRINK);
+  content.pack_start(_options, Gtk::PACK_SHRINK);
+  _main.pack_start(_body, Gtk::PACK_EXPAND_WIDGET);
+
+  _fixed.set_margin_top(8);
+  _fixed.set_margin_bottom(8);
+  _fixed.set_margin_start(16);
+  _fixed.set_margin_end(16);
+  _fixed.pack_start(_error, Gtk::PACK_SHRINK);
+  _fixed.pack_start(_send, Gtk::PACK_SHRINK);
+  _main.pack_start(_fixed, Gtk::PACK_SHRINK);
+  signal_size_allocate().connect(sigc::mem_fun(*this, &VotingPage::onSizeChanged));
+  show_all();
+  _send.set_visible(controller->canSend());
+  buildOptions(*controller);
+  redraw();
+}
+
+OptionItemActions VotingPage::actionsFor(const std::string& optionId) {
+  OptionItemActions actions;
+  actions.onValue = [this, optionId](int64_t value) {
+    if (auto* screen = controllerAs<C>()) screen->setVotingValued(optionId, value);
+  };
+  actions.onPopup = [this, optionId] {
+    if (auto* screen = controllerAs<C>()) screen->goToVotePopupPage(optionId);
+  };
+  actions.onChoose = [this, optionId] {
+    if (auto* screen = controllerAs<C>()) screen->setVotingSingleChoice(optionId);
+  };
+  actions.onTick = [this, optionId](bool ticked) {
+    if (auto* screen = controllerAs<C>())
+      screen->run(screen->onMultipleChoiceToggled(optionId, ticked));
+  };
+  actions.onLink = [this](const std::string& url) {
+    if (auto* screen = controllerAs<C>()) screen->openLink(url);
+  };
+  return actions;
+}
+
+void VotingPage::buildOptions(VotingController& screen) {
+  for (auto* item : _items) _options.remove(*item);
+  _items.clear();
+  _builtIds.clear();
+  const std::string type = screen.voting->type.value_or("");
+  for (const VotingOption& option : screen.voting->options) {
+    auto* item = Gtk::make_managed<OptionItem>(option, type, screen.optionInput(option),
+                                               _radioGroup, actionsFor(option.id));
+    _options.pack_start(*item, Gtk::PACK_SHRINK);
+    _items.push_back(item);
+    _builtIds.push_back(option.id);
+  }
+  _options.show_all();
+}
+
+void VotingPage::onSizeChanged(Gtk::Allocation& allocation) {
+  auto* screen = controllerAs<C>();
+  if (!screen) return;
+  const bool landscape = allocation.get_width() > allocation.get_height();
+  if (screen->screenShape.landscape != landscape) {
+    screen->screenShape.landscape = landscape;
+    // Only matters off the desktop; then the cards change their rows.
+    if (!screen->screenShape.desktop) screen->updateMe();
+  }
+}
+
+void VotingPage::redraw() {
+  auto* screen = controllerAs<C>();
+  if (!screen) return;
+  _appBar.setTitle(screen->title());
+  _loader.setBusy(screen->response.isBusy);
+  _error.update(screen->response);
+
+  std::vector<std::string> ids;
+  for (const VotingOption& option : screen->voting->options) ids.push_back(option.id);
+  if (ids != _builtIds) buildOptions(*screen);
+  for (size_t i = 0; i < _items.size(); ++i)
+    _items[i]->update(screen->optionInput(screen->voting->options[i]));
+  if (screen->singleChoiceId.empty()) _noChoice.set_active(true);
+
+  if (screen->canSend()) {
+    _send.update(
+        screen->allowSubmit(), screen->response.isBusy,
+        [this] {
+          if (auto* s = controllerAs<C>()) s->run(s->onSendPressed());
+        },
+        screen->sendButtonLabel());
+    _send.get_accessible()->set_name(screen->sendButtonLabel());
+  }
+
+  const VotingOption* popupOption = screen->popupOption();
+  std::optional<VotePopupLayout> layout;
+  if (popupOption) layout = screen->votePopup(*popupOption);
+  _popup.show(layout ? &*layout : nullptr);
+}
+
+}  // namespace vorlix
