@@ -1,6 +1,7 @@
 #include "ui/voting/gtk/voting_page.h"
 
 #include <atkmm/object.h>
+#include <glibmm/main.h>
 
 #include "ui/gtk/page_registry.h"
 #include "ui/voting/gtk/ballot_style.h"
@@ -83,19 +84,42 @@ OptionItemActions VotingPage::actionsFor(const std::string& optionId) {
   return actions;
 }
 
+VotingPage::~VotingPage() { _building.disconnect(); }
+
 void VotingPage::buildOptions(VotingController& screen) {
+  _building.disconnect();
   for (auto* item : _items) _options.remove(*item);
   _items.clear();
   _builtIds.clear();
-  const std::string type = screen.voting->type.value_or("");
-  for (const VotingOption& option : screen.voting->options) {
-    auto* item = Gtk::make_managed<OptionItem>(option, type, screen.optionInput(option),
+  for (const VotingOption& option : screen.voting->options) _builtIds.push_back(option.id);
+  if (!buildMoreCards(kFirstCards)) return;
+  // The rest after the first frame with these cards was drawn.
+  _building = signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        _building.disconnect();
+        _building = Glib::signal_idle().connect([this] { return buildMoreCards(kCardsPerBatch); },
+                                                Glib::PRIORITY_DEFAULT_IDLE);
+        return false;
+      },
+      true);
+}
+
+bool VotingPage::buildMoreCards(size_t count) {
+  auto* screen = controllerAs<C>();
+  if (!screen) return false;
+  const auto& options = screen->voting->options;
+  const std::string type = screen->voting->type.value_or("");
+  for (size_t built = 0; built < count && _items.size() < _builtIds.size(); ++built) {
+    const size_t index = _items.size();
+    if (index >= options.size() || options[index].id != _builtIds[index]) return false;
+    const VotingOption& option = options[index];
+    auto* item = Gtk::make_managed<OptionItem>(option, type, screen->optionInput(option),
                                                _radioGroup, actionsFor(option.id));
     _options.pack_start(*item, Gtk::PACK_SHRINK);
+    item->show();
     _items.push_back(item);
-    _builtIds.push_back(option.id);
   }
-  _options.show_all();
+  return !allCardsBuilt();
 }
 
 void VotingPage::onSizeChanged(Gtk::Allocation& allocation) {
@@ -119,6 +143,7 @@ void VotingPage::redraw() {
   std::vector<std::string> ids;
   for (const VotingOption& option : screen->voting->options) ids.push_back(option.id);
   if (ids != _builtIds) buildOptions(*screen);
+  // Only the built cards; the others are built from the state of their time.
   for (size_t i = 0; i < _items.size(); ++i)
     _items[i]->update(screen->optionInput(screen->voting->options[i]));
   if (screen->singleChoiceId.empty()) _noChoice.set_active(true);

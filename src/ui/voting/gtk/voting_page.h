@@ -28,11 +28,22 @@ namespace vorlix {
 
 class VotingPage : public Page {
  public:
+  // Option cards built before the first frame; the others follow in batches
+  // of this size while the main loop is idle, so a long ballot opens at once
+  // and stays responsive while the rest is built.
+  static constexpr size_t kFirstCards = 10;
+  static constexpr size_t kCardsPerBatch = 10;
+
   explicit VotingPage(std::shared_ptr<VotingController> controller);
+  ~VotingPage() override;
   void redraw() override;
+  // Every option card is built.
+  [[nodiscard]] bool allCardsBuilt() const { return _items.size() == _builtIds.size(); }
 
  private:
   void buildOptions(VotingController& screen);
+  // Builds up to `count` more cards; false once all are built.
+  bool buildMoreCards(size_t count);
   OptionItemActions actionsFor(const std::string& optionId);
   void onSizeChanged(Gtk::Allocation& allocation);
 
@@ -50,7 +61,9 @@ class VotingPage : public Page {
   Gtk::RadioButton::Group _radioGroup;
   Gtk::RadioButton _noChoice;
   std::vector<OptionItem*> _items;
+  // The option ids the cards are (being) built for.
   std::vector<std::string> _builtIds;
+  sigc::connection _building;
 };
 
 }  // namespace vorlix

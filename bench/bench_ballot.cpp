@@ -1,0 +1,209 @@
+// The ballot screen of a voting with 200 options (consensus-10): opening it
+// (building the page until its first frame is drawn; the cards below the
+// first screen follow in idle batches, timed apart until all are built) and
+// redrawing it after one answer, each beside its floor: the same number of plain GTK rows (a
+// label and a button each) built, and all of them redrawn, under the same
+// conditions in the same window.
+//
+// It needs a display; without one it runs itself again under xvfb-run.
+
+#include <benchmark/benchmark.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "objects/account.h"
+#include "ui/gtk/page.h"
+#include "ui/gtk/page_registry.h"
+#include "ui/voting/gtk/voting_page.h"
+#include "ui/voting/voting_controller.h"
+#include "utils/log.h"
+
+namespace {
+
+using namespace vorlix;
+
+constexpr int kOptions = 200;
+
+Gtk::Window& window() {
+  static Gtk::Window* shown = [] {
+    auto* w = new Gtk::Window();
+    w->set_default_size(1280, 800);
+    w->show();
+    return w;
+  }();
+  return *shown;
+}
+
+// Runs the main loop until the widget has drawn a new frame.
+void waitForFrame(Gtk::Widget& widget) {
+  bool drawn = false;
+  auto connection = widget.signal_draw().connect(
+      [&drawn](const Cairo::RefPtr<Cairo::Context>&) {
+        drawn = true;
+        return false;
+      },
+      false);
+  widget.queue_draw();
+  while (!drawn) gtk_main_iteration_do(TRUE);
+  connection.disconnect();
+}
+
+std::shared_ptr<VotingController> ballot() {
+  auto voting = std::make_shared<Voting>();
+  voting->id = "bench";
+  voting->type = "consensus-10";
+  voting->status = "open";
+  voting->title = "Haushalt 2027";
+  voting->clientData.shortDescription = "Welche Vorhaben sollen gefördert werden?";
+  for (int i = 0; i < kOptions; ++i) {
+    VotingOption option;
+    option.id = std::to_string(i);
+    option.name = "Vorhaben " + std::to_string(i + 1);
+    option.clientData.shortDescription = "Ein Vorhaben des Vereins, kurz beschrieben.";
+    voting->options.push_back(option);
+  }
+  VotingEvent event;
+  event.eventId = "bench/e1";
+  return VotingController::create(std::make_shared<Account>(), false, nullptr, voting, event);
+}
+
+// A page of plain rows: one label and one button each, in a scrolled column.
+struct PlainRows {
+  Gtk::ScrolledWindow scroll;
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL, 10};
+  std::vector<Gtk::Label*> labels;
+  PlainRows() {
+    for (int i = 0; i < kOptions; ++i) {
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      auto* label = Gtk::make_managed<Gtk::Label>("Vorhaben " + std::to_string(i + 1));
+      row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+      row->pack_start(*Gtk::make_managed<Gtk::Button>("?"), Gtk::PACK_SHRINK);
+      column.pack_start(*row, Gtk::PACK_SHRINK);
+      labels.push_back(label);
+    }
+    scroll.add(column);
+    scroll.show_all();
+  }
+};
+
+void BM_OpenBallot(benchmark::State& state) {
+  auto controller = ballot();
+  for (auto _ : state) {
+    std::unique_ptr<Page> page = PageRegistry::makePage(controller);
+    window().add(*page);
+    page->show();
+    waitForFrame(*page);
+    state.PauseTiming();
+    window().remove();
+    page.reset();
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    state.ResumeTiming();
+  }
+}
+
+// Until every card is built (they follow the first frame in idle batches);
+// no floor of its own: compare it with BM_OpenBallot_Floor.
+void BM_OpenBallotAllCards(benchmark::State& state) {
+  auto controller = ballot();
+  for (auto _ : state) {
+    std::unique_ptr<Page> page = PageRegistry::makePage(controller);
+    window().add(*page);
+    page->show();
+    auto* ballotPage = dynamic_cast<VotingPage*>(page.get());
+    while (!ballotPage->allCardsBuilt()) gtk_main_iteration_do(TRUE);
+    waitForFrame(*page);
+    state.PauseTiming();
+    window().remove();
+    page.reset();
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    state.ResumeTiming();
+  }
+}
+
+void BM_OpenBallot_Floor(benchmark::State& state) {
+  for (auto _ : state) {
+    auto rows = std::make_unique<PlainRows>();
+    window().add(rows->scroll);
+    waitForFrame(rows->scroll);
+    state.PauseTiming();
+    window().remove();
+    rows.reset();
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    state.ResumeTiming();
+  }
+}
+
+void BM_RedrawAfterAnswer(benchmark::State& state) {
+  auto controller = ballot();
+  std::unique_ptr<Page> page = PageRegistry::makePage(controller);
+  window().add(*page);
+  page->show();
+  auto* ballotPage = dynamic_cast<VotingPage*>(page.get());
+  while (!ballotPage->allCardsBuilt()) gtk_main_iteration_do(TRUE);
+  waitForFrame(*page);
+  int64_t value = 0;
+  for (auto _ : state) {
+    value = (value + 1) % 11;
+    controller->setVotingValued("0", value);
+    page->redraw();
+    waitForFrame(*page);
+  }
+  window().remove();
+}
+
+void BM_RedrawAfterAnswer_Floor(benchmark::State& state) {
+  PlainRows rows;
+  window().add(rows.scroll);
+  waitForFrame(rows.scroll);
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    for (size_t i = 0; i < rows.labels.size(); ++i)
+      rows.labels[i]->set_text("Vorhaben " + std::to_string(i + 1) + (round % 2 ? " " : ""));
+    waitForFrame(rows.scroll);
+  }
+  window().remove();
+}
+
+BENCHMARK(BM_OpenBallot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenBallotAllCards)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenBallot_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RedrawAfterAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RedrawAfterAnswer_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                               const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x800x24")};
+    std::string self = "/proc/self/exe";
+    std::vector<char> path(4096);
+    ssize_t length = readlink(self.c_str(), path.data(), path.size() - 1);
+    if (length <= 0) return 1;
+    path[length] = '\0';
+    args.push_back(path.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    return 1;
+  }
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  Log::setSink([](const std::string&) {});
+  Gtk::Main kit(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
