@@ -83,8 +83,6 @@ OptionItem::OptionItem(const VotingOption& option, std::string type, const Optio
         if (_actions.onValue) _actions.onValue(value);
       }) {
   get_style_context()->add_class("vorlix-option-card");
-  set_margin_start(8);
-  set_margin_end(8);
   _column.set_margin_top(10);
   _column.set_margin_bottom(10);
   _column.set_margin_start(14);

@@ -8,6 +8,7 @@
 #include "ui/gtk/page_registry.h"
 #include "ui/voting/gtk/ballot_style.h"
 #include "widgets/card_widget.h"
+#include "widgets/centered_width.h"
 #include "widgets/info_widget.h"
 
 namespace vorlix {
@@ -104,9 +105,9 @@ void VotingListPage::addRow(VotingListController& screen, const std::shared_ptr<
     tile->set_name("open-voting");
   }
   tile->get_accessible()->set_name(voting->title);
-  tile->set_margin_start(8);
-  tile->set_margin_end(8);
-  _list.pack_start(*tile, Gtk::PACK_SHRINK);
+  auto* centred = Gtk::make_managed<CenteredWidth>();
+  centred->add(*tile);
+  _list.pack_start(*centred, Gtk::PACK_SHRINK);
 }
 
 void VotingListPage::redraw() {

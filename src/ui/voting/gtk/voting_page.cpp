@@ -5,6 +5,7 @@
 
 #include "ui/gtk/page_registry.h"
 #include "ui/voting/gtk/ballot_style.h"
+#include "widgets/centered_width.h"
 
 namespace vorlix {
 namespace {
@@ -88,7 +89,7 @@ VotingPage::~VotingPage() { _building.disconnect(); }
 
 void VotingPage::buildOptions(VotingController& screen) {
   _building.disconnect();
-  for (auto* item : _items) _options.remove(*item);
+  for (Gtk::Widget* card : _options.get_children()) _options.remove(*card);
   _items.clear();
   _builtIds.clear();
   for (const VotingOption& option : screen.voting->options) _builtIds.push_back(option.id);
@@ -115,8 +116,11 @@ bool VotingPage::buildMoreCards(size_t count) {
     const VotingOption& option = options[index];
     auto* item = Gtk::make_managed<OptionItem>(option, type, screen->optionInput(option),
                                                _radioGroup, actionsFor(option.id));
-    _options.pack_start(*item, Gtk::PACK_SHRINK);
-    item->show();
+    // At the content width of the cards above it.
+    auto* centred = Gtk::make_managed<CenteredWidth>();
+    centred->add(*item);
+    _options.pack_start(*centred, Gtk::PACK_SHRINK);
+    centred->show_all();
     _items.push_back(item);
   }
   return !allCardsBuilt();
