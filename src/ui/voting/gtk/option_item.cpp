@@ -197,3 +197,13 @@ void OptionItem::update(const OptionInput& input) {
 }
 
 }  // namespace vorlix
+
+namespace vorlix {
+
+void OptionItem::focusTrailing() {
+  if (_value) _value->grab_focus();
+  if (_radio) _radio->grab_focus();
+  if (_check) _check->grab_focus();
+}
+
+}  // namespace vorlix

@@ -49,6 +49,8 @@ class OptionItem : public Gtk::EventBox {
 
   void update(const OptionInput& input);
   [[nodiscard]] const std::string& optionId() const { return _optionId; }
+  // Gives the keyboard focus to the trailing control (after the pop-up).
+  void focusTrailing();
 
  private:
   void buildTrailing(TrailingControl::Kind kind, Gtk::RadioButton::Group& group);

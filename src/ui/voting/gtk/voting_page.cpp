@@ -166,6 +166,11 @@ void VotingPage::redraw() {
   std::optional<VotePopupLayout> layout;
   if (popupOption) layout = screen->votePopup(*popupOption);
   _popup.show(layout ? &*layout : nullptr);
+  if (_popupShownFor && !screen->popupOptionId) {
+    for (auto* item : _items)
+      if (item->optionId() == *_popupShownFor) item->focusTrailing();
+  }
+  _popupShownFor = screen->popupOptionId;
 }
 
 }  // namespace vorlix

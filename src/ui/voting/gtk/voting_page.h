@@ -64,6 +64,8 @@ class VotingPage : public Page {
   // The option ids the cards are (being) built for.
   std::vector<std::string> _builtIds;
   sigc::connection _building;
+  // The option whose pop-up is shown, to give the focus back when it closes.
+  std::optional<std::string> _popupShownFor;
 };
 
 }  // namespace vorlix
