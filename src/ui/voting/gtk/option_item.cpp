@@ -183,15 +183,12 @@ void OptionItem::update(const OptionInput& input) {
         _value->setCircle(t.value, colour, std::move(options));
       }
     }
-    if (_radio) {
-      _radio->get_accessible()->set_name(t.accessibleName);
-      if (t.checked) _radio->set_active(true);
-    }
-    if (_check) {
-      _check->get_accessible()->set_name(t.accessibleName);
-      _check->set_active(t.checked);
-    }
+    if (_radio) _radio->get_accessible()->set_name(t.accessibleName);
+    if (_check) _check->get_accessible()->set_name(t.accessibleName);
   }
+  // What the ballot holds, also after a refused tick that GTK had drawn.
+  if (_radio && t.checked && !_radio->get_active()) _radio->set_active(true);
+  if (_check && _check->get_active() != t.checked) _check->set_active(t.checked);
   _drawn = input;
   _updating = false;
 }
