@@ -170,6 +170,22 @@ class Client:
             self.shot(shot_done)
         self.press("Verstanden")
 
+    def register_by_hand(self, participant_id, verification_code):
+        """On the registration screen that follows a connection: registers
+        with a participant id and verification code, back on the home screen."""
+        self.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
+        self.type_into(self.find("Teilnehmerkennung", "text"), participant_id)
+        self.type_into(self.find("Verifizierungscode", "password text"), verification_code,
+                       enter=True)
+        self.wait_for_text("Deine Identität wurde erfolgreich überprüft", timeout=30)
+        self.press("OK, verstanden")
+        self.wait_for_text("Verbunden", timeout=30)
+
+    def open_voting(self, title):
+        """On the voting list: opens the row of that voting."""
+        self.find(title, "list box").click()
+        time.sleep(0.5)
+
     def menu(self, entry, shot=None):
         self.find("Menü", "toggle button").click()
         time.sleep(0.5)

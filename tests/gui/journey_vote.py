@@ -1,0 +1,115 @@
+"""The voting journey: with the local server and its demo data, register by
+hand, redeem a participation code of "Mitgliederversammlung" on the code
+screen, open its voting list and vote: consensus-10 through the vote pop-up
+with the keyboard alone, yes/no with the answer buttons, multiple choice up
+to its limit. Each sent ballot shows the green check in the list."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dogtail import rawinput  # noqa: E402
+from vorlix_gui import Client, assert_not_logged, start_local_server, stop_all  # noqa: E402
+
+NAME = "Vera Beispiel"
+PASSWORD = "sehr geheim"
+EVENT = "Mitgliederversammlung"
+
+
+def key(name, times=1):
+    for _ in range(times):
+        rawinput.pressKey(name)
+        time.sleep(0.25)
+
+
+def main():
+    server, info = start_local_server("--demo")
+    participant = info["demo"]["participants"][0]
+    event = next(e for e in info["demo"]["events"] if e["name"] == EVENT)
+    code = event["lotCodes"][0]
+    client = None
+    try:
+        client = Client.for_local_server(info)
+        client.wait_for_text("Willkommen bei Vorlix")
+        client.create_wallet(NAME, PASSWORD)
+        client.connect_from_directory(info["serverName"])
+        client.register_by_hand(participant["participantId"], participant["verificationCode"])
+
+        client.open_event_with_code(EVENT, code)
+        client.wait_for_text("Aktive Abstimmungen", timeout=30)
+        client.shot("voting-list")
+
+        # Consensus-10 with the keyboard alone.
+        client.open_voting("Konsensierung (10 Punkte) – aktiv")
+        client.wait_for_text("Deine Widerstand-Punkte")
+        opener = client.find("Neue Vereinsfahne: Widerstandspunkte ?, Auswahl öffnen")
+        opener.grabFocus()
+        key("Return")
+        client.wait_for_text("Widerstandspunkte")
+        client.shot("popup")
+        # The focus starts on ENTHALTUNG; Tab walks 0, 1, 2, 3.
+        key("Tab", 4)
+        key("Return")
+        client.find("Neue Vereinsfahne: Widerstandspunkte 3, Auswahl öffnen")
+        # Escape closes the pop-up without an answer; the focus comes back.
+        key("Tab")
+        client.find("Sommerfest: Widerstandspunkte ?, Auswahl öffnen").grabFocus()
+        key("Return")
+        client.wait_for_text("Widerstandspunkte")
+        key("Escape")
+        client.find("Sommerfest: Widerstandspunkte ?, Auswahl öffnen")
+        # The embedded buttons take the focus and Space.
+        client.find("Sommerfest: 7 Widerstandspunkte").grabFocus()
+        key("space")
+        client.find("Sommerfest: Widerstandspunkte 7, Auswahl öffnen")
+        client.find("Beitragserhöhung: Widerstandspunkte ?, Auswahl öffnen").grabFocus()
+        key("Return")
+        client.wait_for_text("Widerstandspunkte")
+        key("Return")  # ENTHALTUNG
+        client.find("Beitragserhöhung: Widerstandspunkte /, Auswahl öffnen")
+        client.shot("consensus-filled")
+        client.find("Abstimmen (3 von 3)").grabFocus()
+        key("Return")
+        client.wait_for_text("Aktive Abstimmungen", timeout=30)
+        client.find("abgestimmt", "icon")
+        client.shot("consensus-voted")
+
+        # Yes/no with the answer buttons.
+        client.open_voting("Ja-Nein Abstimmung – aktiv")
+        client.wait_for_text("Deine Zustimmung")
+        client.press("Neue Vereinsfahne: Ja")
+        client.press("Sommerfest: NEIN")
+        client.press("Beitragserhöhung: Enthaltung")
+        client.find("Sommerfest: Deine Zustimmung 0")
+        client.shot("yes-no-filled")
+        client.press("Abstimmen (3 von 3)")
+        client.wait_for_text("Aktive Abstimmungen", timeout=30)
+
+        # Multiple choice: the third tick is refused with the notice.
+        client.open_voting("Multiple Choice (2) – aktiv")
+        client.wait_for_text("Deine Auswahl (max: 2)")
+        client.press("Mira", "check box")
+        client.press("Jonas", "check box")
+        client.press("Lea", "check box")
+        client.wait_for_text("Anzahl der Optionen überschritten", timeout=10)
+        client.shot("multiple-choice-limit")
+        client.press("OK")
+        if client.find("Lea", "check box").checked:
+            raise AssertionError("the refused option stays ticked")
+        client.press("Abstimmen (2 von 2)")
+        client.wait_for_text("Aktive Abstimmungen", timeout=30)
+        time.sleep(0.5)
+        voted = client.app.findChildren(
+            lambda node: node.name == "abgestimmt" and node.roleName == "icon" and node.showing)
+        if len(voted) != 3:
+            raise AssertionError("expected 3 answered votings, found %d" % len(voted))
+        client.shot("three-voted")
+    finally:
+        stop_all(client, server)
+    assert_not_logged(code, "the participation code")
+    print("journey vote: passed")
+
+
+if __name__ == "__main__":
+    main()
