@@ -41,6 +41,8 @@ enum class EventRowIcon {
 
 // What an event row shows; the page only draws it.
 struct EventRow {
+  bool operator==(const EventRow& other) const = default;
+
   std::string eventId;
   std::string title;
   bool titleBold = false;  // the wallet holds an account for the event
