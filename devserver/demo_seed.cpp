@@ -57,31 +57,62 @@ std::string secret(int64_t length, int64_t groupLength) {
   return makeCode(CodeRules{kCredentialChars, length, 0, groupLength, "-"});
 }
 
-uint8_t randomBelow(uint8_t bound) { return static_cast<uint8_t>(randomBytes(1)[0] % bound); }
+// An option's client data; with a link for the "Mehr Infos" line.
+std::string optionData(const std::string& shortDescription, bool withLink) {
+  Map map{{"short-description", shortDescription}, {"description", ""}};
+  if (withLink) {
+    map.set("link-name", "Festprogramm");
+    map.set("link-url", "https://example.org/sommerfest");
+  }
+  map.set("data-rev", 1);
+  return YamlConverter().toYaml(map);
+}
 
-// A valid random ballot for the voting.
-List randomBallot(const VotingRow& voting) {
+// The number of participants who answered every ended voting of an event.
+constexpr size_t kVoters = 11;
+constexpr int kCouncilSessions = 40;
+
+// The fixed ballot of voter k (0 … kVoters-1), so that counted results are
+// the same on every start: the first option of a rating voting gets a
+// spread of values, the last only abstentions; the first two choices of a
+// single-choice voting tie.
+List fixedBallot(const VotingRow& voting, size_t k) {
   const std::string& type = voting.type;
   const size_t n = voting.options.size();
   auto optionId = [&](size_t i) { return voting.options[i].asMap().get("id").asString(); };
   List votes;
   if (type == "single-choice") {
-    votes.emplace_back(Map{{"id", optionId(randomBelow(static_cast<uint8_t>(n)))}, {"vote", 1}});
+    size_t choice = k < 5 ? 0 : k < 10 ? 1 : 2;
+    votes.emplace_back(Map{{"id", optionId(choice)}, {"vote", 1}});
   } else if (type.starts_with("multiple-choice-")) {
     std::string rest = type.substr(16);
     size_t max = rest == "all" ? n : std::min(n, static_cast<size_t>(std::stoi(rest)));
-    size_t chosen = 1 + randomBelow(static_cast<uint8_t>(max));
-    size_t first = randomBelow(static_cast<uint8_t>(n));
-    for (size_t k = 0; k < chosen; ++k) {
-      votes.emplace_back(Map{{"id", optionId((first + k) % n)}, {"vote", 1}});
+    for (size_t i = 0; i < std::min<size_t>(2, max); ++i) {
+      votes.emplace_back(Map{{"id", optionId((k + i) % n)}, {"vote", 1}});
     }
   } else {
+    // Per type the first option's value of each voter: -1 stands for an abstention.
+    static const int kYesNo[kVoters] = {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, -1};
+    static const int kConsensus3[kVoters] = {0, 0, 0, 0, 1, 1, 2, 2, -1, -1, -1};
+    static const int kConsensus5[kVoters] = {0, 1, 1, 2, 2, 2, 3, 4, 4, -1, -1};
+    static const int kConsensus10[kVoters] = {0, 1, 2, 3, 3, 5, 6, 8, 10, 10, -1};
+    const int* first = type == "yes-no-rating" ? kYesNo
+                       : type == "consensus-3" ? kConsensus3
+                       : type == "consensus-5" ? kConsensus5
+                                               : kConsensus10;
     int top = type == "yes-no-rating" ? 1
               : type == "consensus-3" ? 2
               : type == "consensus-5" ? 4
                                       : 10;
     for (size_t i = 0; i < n; ++i) {
-      int value = randomBelow(8) == 0 ? kAbstention : randomBelow(static_cast<uint8_t>(top + 1));
+      int value = 0;
+      if (i == 0) {
+        value = first[k] < 0 ? kAbstention : first[k];
+      } else if (i + 1 == n) {
+        value = kAbstention;
+      } else {
+        value = static_cast<int>((k + i) % static_cast<size_t>(top + 1));
+      }
       votes.emplace_back(Map{{"id", optionId(i)}, {"vote", value}});
     }
   }
@@ -114,18 +145,48 @@ class Seeder {
     }
 
     Json events = Json::array();
-    events.push_back(event("Mitgliederversammlung", 14, true, false, 5, 0,
-                           "Jährliche Versammlung aller Mitglieder", {"open", "idle"}));
-    events.push_back(event("Vorstandswahl", 21, false, true, 0, 3,
-                           "Wahl des neuen Vorstands auf Papier-Zugangsdaten", {"closed"}));
-    events.push_back(event("Jahresabschluss", -30, true, true, 3, 2,
-                           "Abschluss des Vereinsjahres mit ausgezählten Ergebnissen",
-                           {"finished"}));
+    events.push_back(event({.name = "Mitgliederversammlung",
+                            .inDays = 14,
+                            .codes = 5,
+                            .description = "Jährliche Versammlung aller Mitglieder",
+                            .statuses = {"open", "idle"}}));
+    events.push_back(event({.name = "Vorstandswahl",
+                            .inDays = 21,
+                            .lotCodes = false,
+                            .paperLots = true,
+                            .paperCredentials = 3,
+                            .description = "Wahl des neuen Vorstands auf Papier-Zugangsdaten",
+                            .statuses = {"closed"}}));
+    events.push_back(event({.name = "Jahresabschluss",
+                            .inDays = -30,
+                            .paperLots = true,
+                            .codes = 3,
+                            .paperCredentials = 2,
+                            .description =
+                                "Abschluss des Vereinsjahres mit ausgezählten Ergebnissen",
+                            .statuses = {"finished"}}));
     // An administrator of this one event only.
     Json eventAdmin = walletParticipant();
     eventAdmin["eventId"] = events.back()["id"];
     _db.addEventAdmin(events.back()["id"].get<std::string>(),
                       eventAdmin["participantId"].get<std::string>());
+    // Every voting ended: listed by the filter of ended events only.
+    events.push_back(event({.name = "Frühjahrsfest",
+                            .inDays = -60,
+                            .codes = 2,
+                            .description = "Planung des Frühjahrsfests, alle Abstimmungen beendet",
+                            .statuses = {"closed", "finished"},
+                            .alsoOpen = false}));
+    // A council with many sessions, for long event lists.
+    for (int i = 1; i <= kCouncilSessions; ++i) {
+      events.push_back(event({.group = "stadtrat",
+                              .name = "Ratssitzung " + std::to_string(i),
+                              .inDays = i,
+                              .codes = 1,
+                              .description = "Öffentliche Sitzung des Stadtrats",
+                              .statuses = {},
+                              .voters = 0}));
+    }
     return Json{{"groupId", "verein"},
                 {"admin", admin},
                 {"eventAdmin", eventAdmin},
@@ -158,32 +219,48 @@ class Seeder {
     return member;
   }
 
-  Json event(const std::string& name, int inDays, bool lotCodes, bool paperLots, int codes,
-             int paperCredentials, const std::string& description,
-             std::initializer_list<const char*> statuses) {
+  // What one demo event offers.
+  struct EventPlan {
+    std::string group = "verein";
+    std::string name;
+    int inDays = 0;
+    bool lotCodes = true;
+    bool paperLots = false;
+    int codes = 0;
+    int paperCredentials = 0;
+    std::string description;
+    // One voting of every type per status.
+    std::vector<std::string> statuses;
+    // Adds one open single-choice voting unless the first status is "open".
+    bool alsoOpen = true;
+    size_t voters = kVoters;
+  };
+
+  Json event(const EventPlan& plan) {
     EventRow e;
-    e.groupId = "verein";
-    e.name = name;
-    e.date = dateInDays(inDays);
+    e.groupId = plan.group;
+    e.name = plan.name;
+    e.date = dateInDays(plan.inDays);
     e.estimatedTurnout = 40;
-    e.lotCodes = lotCodes;
-    e.paperLots = paperLots;
+    e.lotCodes = plan.lotCodes;
+    e.paperLots = plan.paperLots;
     e.namingRules = toMap(NamingRules{});
     e.credentialRules = toMap(defaultCredentialRules());
     e.lotCodeRules = toMap(defaultLotCodeRules());
-    e.clientData = clientData(description, "## " + name + "\n\nEine Veranstaltung der Demo.");
+    e.clientData =
+        clientData(plan.description, "## " + plan.name + "\n\nEine Veranstaltung der Demo.");
     e.createdBy = e.modifiedBy = kAdmin;
     e.createdOn = e.modifiedOn = nowLocal();
     e.id = _db.insertEvent(e);
 
     Json lotCodeList = Json::array();
-    for (int i = 0; i < codes; ++i) {
+    for (int i = 0; i < plan.codes; ++i) {
       std::string code = makeCode(defaultLotCodeRules());
       _db.insertCode(hashSecret(e.id, code), e.id);
       lotCodeList.push_back(code);
     }
     Json paper = Json::array();
-    for (int i = 0; i < paperCredentials; ++i) {
+    for (int i = 0; i < plan.paperCredentials; ++i) {
       std::string userId = newParticipantId(_db, e);
       std::string tan = makeCode(defaultCredentialRules());
       _db.insertParticipant({userId, e.id, hashSecret(userId, tan), false, std::nullopt});
@@ -191,17 +268,21 @@ class Seeder {
     }
 
     std::vector<std::string> voters;
-    for (int i = 0; i < 7; ++i) {
+    for (size_t i = 0; i < plan.voters; ++i) {
       voters.push_back(newParticipantId(_db, e));
       _db.insertParticipant({voters.back(), e.id, std::nullopt, true, std::nullopt});
     }
-    for (const char* status : statuses) {
+    for (const std::string& status : plan.statuses) {
       for (const auto& type : kTypes) voting(e, type, status, voters);
     }
-    // Every event also has one voting to take part in right away.
-    if (std::string(*statuses.begin()) != "open") voting(e, kTypes[4], "open", voters);
+    if (plan.alsoOpen && (plan.statuses.empty() || plan.statuses.front() != "open")) {
+      voting(e, kTypes[4], "open", voters);
+    }
 
-    Json out{{"id", e.id}, {"name", name}, {"lotCodes", lotCodeList}, {"paperCredentials", paper}};
+    Json out{{"id", e.id},
+             {"name", plan.name},
+             {"lotCodes", lotCodeList},
+             {"paperCredentials", paper}};
     return out;
   }
 
@@ -237,14 +318,14 @@ class Seeder {
     for (size_t i = 0; i < options.size(); ++i) {
       v.options.emplace_back(Map{{"id", std::to_string(i)},
                                  {"name", options[i].first},
-                                 {"client_data", clientData(options[i].second)}});
+                                 {"client_data", optionData(options[i].second, !choice && i == 1)}});
     }
     v.clientData = clientData("Demo: " + std::string(type.title), "Eine Abstimmung der Demo.");
     v.createdBy = v.modifiedBy = kAdmin;
     v.createdOn = v.modifiedOn = nowLocal();
     v.id = _db.insertVoting(v);
     if (status == "closed" || status == "finished") {
-      for (const auto& voter : voters) _db.putBallot(v.id, voter, randomBallot(v));
+      for (size_t k = 0; k < voters.size(); ++k) _db.putBallot(v.id, voters[k], fixedBallot(v, k));
     }
     if (status == "finished") {
       v.result = countVotes(v, _db.ballots(v.id));

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
+#include <map>
 
 #include "async/run_sync.h"
 #include "objects/group.h"
@@ -81,7 +81,7 @@ TEST_F(Browse, EventListHonoursItsFlags) {
                          {"Include-Voting-Count", false},
                          {"Include-Open-Votings", false},
                          {"Include-Admin-Info", false}});
-  ASSERT_EQ(bare.size(), 3u);
+  ASSERT_EQ(bare.size(), 4u);
   EXPECT_EQ(bare[0].eventId, eventId(0));
   EXPECT_EQ(bare[0].votingCount.open, 0);
   EXPECT_TRUE(bare[0].votings.empty());
@@ -95,7 +95,7 @@ TEST_F(Browse, EventListHonoursItsFlags) {
                          {"Include-Open-Votings", true},
                          {"Include-Admin-Info", true},
                          {"From", adminId()}});
-  ASSERT_EQ(full.size(), 3u);
+  ASSERT_EQ(full.size(), 4u);
   EXPECT_EQ(full[0].votingCount.open, 9);
   EXPECT_EQ(full[0].votingCount.idle, 9);
   EXPECT_EQ(full[2].votingCount.finished, 9);
@@ -171,7 +171,7 @@ TEST_F(Browse, CountedVotingsCarryResultsTheClientReads) {
                                       {"Event-Id", eventId(2)},
                                       {"Voting-Status", "finished"}});
   ASSERT_EQ(list.statusCode, 200);
-  std::set<std::string> types;
+  std::map<std::string, VotingResult> results;
   for (const Value& item : list.map().get("Votings").asList()) {
     Voting listed = Voting::parse(item);
     ServerResponse details = peer.send(Map{{"Message-Type", "voting-details-request"},
@@ -180,21 +180,37 @@ TEST_F(Browse, CountedVotingsCarryResultsTheClientReads) {
                                            {"Include-Subgroups", true}});
     ASSERT_EQ(details.statusCode, 200) << describe(details);
     Voting voting = Voting::parse(details.map().get("Voting-Data"));
-    types.insert(*voting.type);
-    EXPECT_EQ(voting.votingResult.participants, 7) << *voting.type;
+    results[*voting.type] = voting.votingResult;
+    EXPECT_EQ(voting.votingResult.participants, 11) << *voting.type;
     EXPECT_EQ(voting.votingResult.invalid, 0);
     int64_t entries = 0;
     for (const auto& option : voting.options)
       entries += voting.votingResult.votingsCount(option.id);
     if (*voting.type == "single-choice") {
-      EXPECT_EQ(entries, 7);
+      EXPECT_EQ(entries, 11);
     }
     // Rating types: every voter answered every option.
     if (voting.type->starts_with("consensus") || *voting.type == "yes-no-rating") {
-      EXPECT_EQ(entries, 7 * static_cast<int64_t>(voting.options.size()));
+      EXPECT_EQ(entries, 11 * static_cast<int64_t>(voting.options.size()));
     }
   }
-  EXPECT_EQ(types.size(), 9u);
+  ASSERT_EQ(results.size(), 9u);
+
+  // The demo's ballots are fixed, so everybody sees the same figures: a
+  // spread of resistance values, an option with only abstentions, ties.
+  const VotingResult& consensus = results["consensus-3"];
+  const std::pair<int64_t, int64_t> firstOption[] = {{0, 4}, {1, 2}, {2, 2}, {-100, 3}};
+  for (auto [vote, count] : firstOption) EXPECT_EQ(consensus.valueByVote("0", vote), count) << vote;
+  EXPECT_DOUBLE_EQ(consensus.resistance("0").value_or(-1), 0.75);
+  EXPECT_EQ(consensus.valueByVote("2", -100), 11);
+  EXPECT_FALSE(consensus.resistance("2").has_value());
+  EXPECT_EQ(results["yes-no-rating"].valueByVote("0", 1), 5);
+  EXPECT_EQ(results["yes-no-rating"].valueByVote("0", 0), 5);
+  const VotingResult& single = results["single-choice"];
+  EXPECT_EQ(single.votingsCount("0"), 5);
+  EXPECT_EQ(single.votingsCount("1"), 5);
+  EXPECT_EQ(single.votingsCount("2"), 1);
+  EXPECT_EQ(single.highestOptionCount(), 5);
 
   ServerResponse unknown = peer.send(Map{{"Message-Type", "voting-details-request"},
                                          {"Event-Id", eventId(2)},

@@ -16,13 +16,14 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
     DevServer first(serverOptions(true, data.path()));
     demo = first.demo();
   }
-  ASSERT_EQ(demo["events"].size(), 3u);
-  const size_t codes[] = {5, 0, 3};
-  const size_t paper[] = {0, 3, 2};
-  for (size_t i = 0; i < 3; ++i) {
+  // Four club events, then forty council sessions with one code each.
+  ASSERT_EQ(demo["events"].size(), 44u);
+  const size_t codes[] = {5, 0, 3, 2};
+  const size_t paper[] = {0, 3, 2, 0};
+  for (size_t i = 0; i < demo["events"].size(); ++i) {
     const auto& event = demo["events"][i];
-    EXPECT_EQ(event["lotCodes"].size(), codes[i]);
-    EXPECT_EQ(event["paperCredentials"].size(), paper[i]);
+    EXPECT_EQ(event["lotCodes"].size(), i < 4 ? codes[i] : 1u) << i;
+    EXPECT_EQ(event["paperCredentials"].size(), i < 4 ? paper[i] : 0u) << i;
     // Default rules: codes of 24 characters in blocks of four, TANs of 16,
     // user ids "p" + four digits + check digit.
     for (const auto& code : event["lotCodes"]) EXPECT_TRUE(crcPass(1, 29, code.get<std::string>()));
@@ -40,8 +41,9 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
   ServerResponse events =
       peer.send(Map{{"Message-Type", "event-list-request"}, {"Group-Id", "verein"}});
   ASSERT_EQ(events.statusCode, 200) << describe(events);
-  EXPECT_EQ(events.map().get("Events").asList().size(), 3u);
+  EXPECT_EQ(events.map().get("Events").asList().size(), 4u);
 }
+
 
 }  // namespace
 }  // namespace vorlix::test
