@@ -34,8 +34,7 @@ void FlowTest::TearDown() {
   // Let finished screens resume their openers before the stores go.
   pump(0);
   setDateTimeNowForTesting({});
-  for (ScreenRoute route : {ScreenRoute::eventList, ScreenRoute::adminEventList})
-    ScreenRoutes::setForTesting(route, nullptr);
+  ScreenRoutes::setForTesting(ScreenRoute::adminEventList, nullptr);
   index.reset();
   mc.reset();
   ControllerRegistry::clear();
