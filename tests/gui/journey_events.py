@@ -71,6 +71,11 @@ def main():
         client.wait_for_text("Veranstaltungsfilter:")
         client.find("Zugang vorhanden", None)
         client.shot("browser-with-account")
+        # Another group: its own events, many of them.
+        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Stadtrat Beispielstadt")
+        client.find("Ratssitzung 1", "list item", timeout=30)
+        client.gone(EVENT, timeout=5)
+        client.shot("browser-council")
     finally:
         stop_all(client, server)
     assert_not_logged(code, "the participation code")
