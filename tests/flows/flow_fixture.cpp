@@ -35,6 +35,9 @@ void FlowTest::TearDown() {
   pump(0);
   setDateTimeNowForTesting({});
   ScreenRoutes::setForTesting(ScreenRoute::adminEventList, nullptr);
+  // Work still on its way (the home screen's update check) must find no
+  // window once this one is gone.
+  for (const auto& screen : window.stack()) screen->detach();
   index.reset();
   mc.reset();
   ControllerRegistry::clear();
