@@ -48,13 +48,13 @@ constexpr VotingIconMetrics votingIconMetrics(VotingIconSize size) {
 struct VotingIconOptions {
   VotingIconSize size = VotingIconSize::small;
   // The label in place of the value's own ("Ja", "ENTHALTUNG").
-  std::optional<std::string> namedValue;
+  std::optional<std::string> namedValue{};
   // Given and false: the colour at half opacity.
-  std::optional<bool> selected;
+  std::optional<bool> selected{};
   // The name screen readers announce; empty: the label.
-  std::string accessibleName;
+  std::string accessibleName{};
   // None: the button does nothing and takes no focus.
-  OnPressed onPressed;
+  OnPressed onPressed{};
 };
 
 class VotingIconWidget : public HandlerButton {

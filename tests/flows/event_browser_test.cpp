@@ -77,7 +77,9 @@ TEST_F(EventFlow, FiltersChooseRunningEndedAndOwnEvents) {
     const auto names = activeNames();
     for (const auto& name : c.shown) EXPECT_TRUE(contains(names, name)) << name;
     for (const auto& name : c.hidden) EXPECT_FALSE(contains(names, name)) << name;
-    if (!c.open && !c.closed) EXPECT_TRUE(names.empty());
+    if (!c.open && !c.closed) {
+      EXPECT_TRUE(names.empty());
+    }
   }
 }
 

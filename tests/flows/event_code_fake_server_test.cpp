@@ -44,9 +44,18 @@ class FakePeer {
  private:
   TestResponse handle(const TestRequest& request) {
     Map message = YamlConverter().toMap(request.body.substr(request.body.find('\n') + 1));
-    const std::string type = message.get("Message-Type").asString();
+    const Value& typeField = message.get("Message-Type");
+    const Value& senderKeys = message.get("Public-Key");
+    // The home screen below asks things of its own now and then (unsigned
+    // requests); this peer answers only the two messages of a redemption.
+    if (!typeField.isString() || !senderKeys.isString()) {
+      TestResponse notFound;
+      notFound.status = 404;
+      return notFound;
+    }
+    const std::string type = typeField.asString();
     received.push_back(type);
-    auto sender = MyEcCrypt::publicKeysFromConcatText(message.get("Public-Key").asString());
+    auto sender = MyEcCrypt::publicKeysFromConcatText(senderKeys.asString());
     Map answer;
     if (type == "lot-request") {
       answer.set("Lot-Content~", sealedContent ? MyAesCrypt::encryptMessage(
