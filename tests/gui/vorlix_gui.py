@@ -130,6 +130,24 @@ class Client:
         self.find(name, role).click()
         time.sleep(0.5)
 
+    def open_entry(self, name, shot=None, timeout=30):
+        """Opens the showing list entry, card or button with this name."""
+        deadline = time.time() + timeout
+        while True:
+            found = self.app.findChildren(
+                lambda node: node.name == name and node.showing and node.roleName in
+                ("push button", "list box", "list item", "table cell", "label"))
+            if found:
+                break
+            if time.time() > deadline:
+                self.shot("missing")
+                raise AssertionError("no entry %r" % name)
+            time.sleep(0.3)
+        if shot:
+            self.shot(shot)
+        found[0].click()
+        time.sleep(0.5)
+
     def type_into(self, entry, text, enter=False):
         entry.grabFocus()
         entry.text = text

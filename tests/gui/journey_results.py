@@ -1,0 +1,106 @@
+"""The results journey: with the local server and its demo data, create a
+wallet, connect, go to "abstimmen", pick the group "Demo-Verein" and its
+event "Jahresabschluss", go on without an account, and read the results of
+the counted consensus and yes/no votings under "Beendete Abstimmungen"."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dogtail import rawinput  # noqa: E402
+from vorlix_gui import Client, start_local_server, stop_all  # noqa: E402
+
+NAME = "Emil Beispiel"
+PASSWORD = "sehr geheim"
+CONSENSUS = "Konsensierung (3 Punkte) – ausgezählt"
+YES_NO = "Ja-Nein Abstimmung – ausgezählt"
+
+
+def check_figure_is_no_tab_stop(client, name):
+    """A result figure is a button without action: named for screen
+    readers, but no tab stop."""
+    figure = client.find(name, "push button")
+    if figure.focusable:
+        raise AssertionError("the figure %r takes the focus" % name)
+
+
+def check_chart(client, description):
+    """A bar chart whose counts screen readers hear."""
+    deadline = time.time() + 15
+    while not client.app.findChildren(
+            lambda node: node.roleName == "chart" and node.description == description
+            and node.showing):
+        if time.time() > deadline:
+            client.shot("missing-chart")
+            raise AssertionError("no chart described as %r" % description)
+        time.sleep(0.3)
+
+
+def read_consensus_result(client):
+    client.wait_for_text("Zusammenfassung der Auswertung", timeout=30)
+    client.wait_for_text("Abgegebene Stimmzettel: 11")
+    client.wait_for_text("Ungültige Stimmzettel: 0")
+    # The first option's mean, on a yellow button; the option with
+    # abstentions only shows a dash.
+    check_figure_is_no_tab_stop(client, "Widerstand-Punkte: 0,75")
+    check_figure_is_no_tab_stop(client, "Widerstand-Punkte: –")
+    check_chart(client, "0: 4, 1: 2, 2: 2, ENTHALTUNG: 3")
+    client.wait_for_text("Mehr Infos: https://example.org/sommerfest")
+    client.shot("result-consensus")
+
+    # "Details" opens the voting's description and comes back.
+    details = client.find("Details", "push button")
+    details.grabFocus()
+    rawinput.pressKey("Return")
+    client.gone("Zusammenfassung der Auswertung")
+    time.sleep(1)
+    client.shot("result-details")
+    client.press("Zurück")
+    client.wait_for_text("Zusammenfassung der Auswertung")
+
+
+def read_yes_no_result(client):
+    client.wait_for_text("Zusammenfassung der Auswertung", timeout=30)
+    # 5 yes and 5 no: a tie, shown as no.
+    check_figure_is_no_tab_stop(client, "Zustimmung: NEIN")
+    check_chart(client, "Ja: 5, NEIN: 5, ENTHALTUNG: 1")
+    client.shot("result-yes-no")
+
+
+def main():
+    server, info = start_local_server("--demo")
+    client = None
+    try:
+        client = Client.for_local_server(info)
+        client.wait_for_text("Willkommen bei Vorlix")
+        client.create_wallet(NAME, PASSWORD)
+        client.connect_from_directory(info["serverName"])
+        client.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
+        client.press("Zurück")
+        client.wait_for_text("Verbunden", timeout=30)
+
+        # Events of the group, then the event, entered without an account.
+        client.press("abstimmen")
+        client.open_entry("Demo-Verein", shot="groups")
+        client.open_entry("Jahresabschluss", shot="events")
+        client.press("Weiter ohne Anmeldung (Abstimmen nicht möglich)")
+
+        client.wait_for_text("Beendete Abstimmungen", timeout=30)
+        client.shot("voting-list")
+        client.open_voting(CONSENSUS)
+        read_consensus_result(client)
+        client.press("Zurück")
+
+        client.wait_for_text("Beendete Abstimmungen", timeout=30)
+        client.open_voting(YES_NO)
+        read_yes_no_result(client)
+        client.press("Zurück")
+        client.wait_for_text("Beendete Abstimmungen", timeout=30)
+    finally:
+        stop_all(client, server)
+    print("journey results: passed")
+
+
+if __name__ == "__main__":
+    main()
