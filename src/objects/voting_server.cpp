@@ -11,6 +11,7 @@
 #include "controller/http_controller.h"
 #include "embed/assets.h"
 #include "main/settings.h"
+#include "message_type/event_list_request.h"
 #include "message_type/group_list_request.h"
 #include "message_type/server_details_request.h"
 #include "objects/record_reader.h"
@@ -87,6 +88,40 @@ Task<ServerResponse> readGroupList(Task<ServerResponse> exchange) {
     co_return response;
   }
   response.payload = std::move(*groups);
+  co_return response;
+}
+
+// The "Events" of an event-list answer, in the server's order; a missing
+// key is the empty list. One event that cannot be read fails the answer.
+Task<ServerResponse> readEventList(Task<ServerResponse> exchange, std::string serverUrl) {
+  ServerResponse response = co_await exchange;
+  response.payload = std::vector<VotingEvent>();
+  if (!response.isOk() || response.hasError()) co_return response;
+  std::string error;
+  auto events = record::readOrNone(
+      [&] {
+        std::vector<VotingEvent> read;
+        const Value& list = response.map().get("Events");
+        if (list.isNull()) return read;
+        if (!list.isList()) throw RecordError("\"Events\": expected list");
+        read.reserve(list.asList().size());
+        for (const Value& element : list.asList()) {
+          try {
+            read.push_back(VotingEvent::parse(element, serverUrl));
+          } catch (const RecordError&) {
+            throw;
+          } catch (const std::exception& e) {
+            throw RecordError(e.what());
+          }
+        }
+        return read;
+      },
+      kTag, &error);
+  if (!events) {
+    record::markUnreadable(response, "Events: " + error);
+    co_return response;
+  }
+  response.payload = std::move(*events);
   co_return response;
 }
 
@@ -218,6 +253,50 @@ std::optional<Group> VotingServer::getGroupById(std::string_view id) const {
     if (group.id == id) return group;
   }
   return std::nullopt;
+}
+
+Task<ServerResponse> VotingServer::eventsByGroup(const Account* account, const Group& group,
+                                                std::optional<bool> force, bool includeAdminInfo,
+                                                bool includeOpenVotings) const {
+  if (force == false) {
+    auto cached = eventLists.find(group.id);
+    if (cached != eventLists.end() && !cached->second.empty()) {
+      ServerResponse response;
+      response.payload = cached->second;
+      return readyTask(std::move(response));
+    }
+  }
+  HttpController http;
+  return readEventList(
+      http.serverRequest(eventListRequest(group.id, includeOpenVotings, includeAdminInfo), account,
+                         url),
+      url);
+}
+
+void VotingServer::applyEventList(const std::string& groupId, const ServerResponse& response) {
+  eventLists[groupId] = eventListOf(response);
+}
+
+std::vector<VotingEvent> VotingServer::eventListOf(const ServerResponse& response) {
+  if (const auto* events = std::any_cast<std::vector<VotingEvent>>(&response.payload))
+    return *events;
+  return {};
+}
+
+std::optional<VotingEvent> VotingServer::getEventById(const Group& group,
+                                                      std::string_view eventId) const {
+  std::optional<VotingEvent> found;
+  if (auto list = eventLists.find(group.id); list != eventLists.end()) {
+    for (const VotingEvent& event : list->second) {
+      if (event.eventId == eventId) {
+        found = event;
+        break;
+      }
+    }
+  }
+  Log::d(kTag, "getEventById (" + std::string(eventId) + ") => " +
+                   (found ? found->name : std::string("null")));
+  return found;
 }
 
 std::optional<std::string> VotingServer::directoryUrl(std::string* error) {

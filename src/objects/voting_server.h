@@ -102,6 +102,26 @@ class VotingServer {
   // None for an empty id or one that no group has.
   [[nodiscard]] std::optional<Group> getGroupById(std::string_view id) const;
 
+  // The events of the group, unsigned, with the account as sender when one
+  // is given. Only an explicit force of false answers from eventLists,
+  // without a request, when the cached list is not empty. Every answer
+  // carries a std::vector<VotingEvent> payload: the events in the server's
+  // order, empty when the exchange failed. An event that cannot be read
+  // makes the whole answer unreadable (status 500, its error set, no
+  // events). applyEventList stores the payload in eventLists.
+  [[nodiscard]] Task<ServerResponse> eventsByGroup(const Account* account, const Group& group,
+                                                   std::optional<bool> force,
+                                                   bool includeAdminInfo,
+                                                   bool includeOpenVotings = false) const;
+  // Keeps the events of an eventsByGroup answer (none: the empty list) as
+  // the group's cached list.
+  void applyEventList(const std::string& groupId, const ServerResponse& response);
+  // The events an eventsByGroup answer carries; empty without any.
+  [[nodiscard]] static std::vector<VotingEvent> eventListOf(const ServerResponse& response);
+  // The event with that id in the group's cached list.
+  [[nodiscard]] std::optional<VotingEvent> getEventById(const Group& group,
+                                                        std::string_view eventId) const;
+
   // The servers of the directory service, whose address is the
   // --directory-url setting or else the "URL" of the built-in
   // assets/server_list.txt. Any failure leaves the list empty and names

@@ -264,7 +264,8 @@ Task<VotingCredentialResponse> Wallet::requestVotingCredentialsFromLot(
   const Value& content = lotResponse.map().get("Lot-Content~");
   if (const std::string* contentText = content.string()) {
     std::string trimmed = SUtils::trimAscii(*contentText);
-    Log::d(kTag, "_requestUserCredentialsFromLot: Lot-Content~: " + trimmed);
+    // Only that it arrived: even encrypted, the content stays out of the log.
+    Log::d(kTag, "_requestUserCredentialsFromLot: Lot-Content~ received");
     Credential credential = temporary.decryptCredentialFromLotContent(*server, trimmed);
     if (credential.participantId && credential.credential) {
       result.lotOk = true;

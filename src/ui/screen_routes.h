@@ -1,6 +1,6 @@
 #pragma once
-// Screens that other screens lead to but that are not built yet (events,
-// administration). A controller opens
+// Screens that other screens lead to but that are not built yet
+// (administration). A controller opens
 // such a screen by its route; the factory of a route lives in
 // screen_routes.cpp, in the core, so that tests reach the same screens as
 // the program. A route without a screen opens nothing, and the calling flow
@@ -19,7 +19,6 @@
 namespace vorlix {
 
 enum class ScreenRoute {
-  eventList,
   adminEventList,
 };
 

@@ -56,6 +56,23 @@ TextFieldWidget::TextFieldWidget(TextFieldOptions options)
       updateEyeIcon();
     }
     _entry.signal_changed().connect([this] { reportChange(); });
+    if (_options.mask && _options.mask->active()) {
+      _entry.signal_insert_text().connect(
+          [this](const Glib::ustring& inserted, int* position) {
+            Glib::ustring after = _entry.get_text();
+            after.insert(static_cast<size_t>(*position), inserted);
+            *position = applyMask(after, *position + static_cast<int>(inserted.length()),
+                                  "insert-text");
+          },
+          false);
+      _entry.signal_delete_text().connect(
+          [this](int start, int end) {
+            Glib::ustring after = _entry.get_text();
+            after.erase(static_cast<size_t>(start), static_cast<size_t>(end - start));
+            applyMask(after, start, "delete-text");
+          },
+          false);
+    }
     _entry.signal_activate().connect([this] {
       if (auto submit = onSubmit) submit();
     });
@@ -168,6 +185,22 @@ void TextFieldWidget::update(const TextInput& model, const std::optional<std::st
     _updating = false;
   }
   setErrorText(errorText);
+}
+
+int TextFieldWidget::applyMask(const Glib::ustring& edited, int cursor, const char* signal) {
+  if (_updating) return cursor;
+  // The edit is made here, through the mask, in place of the entry's own.
+  g_signal_stop_emission_by_name(_entry.gobj(), signal);
+  TextInput typed;
+  typed.text = edited;
+  typed.selectionStart = typed.selectionEnd = cursor;
+  const TextInput masked = _options.mask->apply(typed);
+  _updating = true;
+  _entry.set_text(masked.text);
+  _entry.set_position(masked.selectionEnd);
+  _updating = false;
+  reportChange();
+  return masked.selectionEnd;
 }
 
 void TextFieldWidget::reportChange() {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/input_mask.h"
 #include "ui/text_input.h"
 #include "widgets/centered_width.h"
 
@@ -41,6 +42,10 @@ struct TextFieldOptions {
   // Rewrites the text after every change (an input formatter); the result
   // replaces what was typed when it differs.
   std::function<std::string(const std::string&)> formatter;
+  // An input mask for ids and codes (single-line fields): every edit goes
+  // through it, and the field shows the masked text with the cursor where
+  // the mask puts it. An empty pattern shapes nothing.
+  std::optional<InputMask> mask;
 };
 
 class TextFieldWidget : public CenteredWidth {
@@ -72,6 +77,8 @@ class TextFieldWidget : public CenteredWidth {
   [[nodiscard]] bool multiLine() const { return _options.maxLines > 1; }
   void applyFont(Gtk::Widget& widget) const;
   void reportChange();
+  // Puts an edit of the entry through the mask; gives the new cursor.
+  int applyMask(const Glib::ustring& edited, int cursor, const char* signal);
   void updateEyeIcon();
   void updatePlaceholder();
   void onPopulatePopup(Gtk::Widget* popup) const;

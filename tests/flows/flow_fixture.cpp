@@ -34,8 +34,10 @@ void FlowTest::TearDown() {
   // Let finished screens resume their openers before the stores go.
   pump(0);
   setDateTimeNowForTesting({});
-  for (ScreenRoute route : {ScreenRoute::eventList, ScreenRoute::adminEventList})
-    ScreenRoutes::setForTesting(route, nullptr);
+  ScreenRoutes::setForTesting(ScreenRoute::adminEventList, nullptr);
+  // Work still on its way (the home screen's update check) must find no
+  // window once this one is gone.
+  for (const auto& screen : window.stack()) screen->detach();
   index.reset();
   mc.reset();
   ControllerRegistry::clear();

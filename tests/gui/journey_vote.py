@@ -34,9 +34,19 @@ def main():
         client.wait_for_text("Willkommen bei Vorlix")
         client.create_wallet(NAME, PASSWORD)
         client.connect_from_directory(info["serverName"])
-        client.register_by_hand(participant["participantId"], participant["verificationCode"])
+        client.register_by_hand(participant)
 
-        client.open_event_with_code(EVENT, code)
+        # The event account: a participation code redeemed on the code screen.
+        client.press("abstimmen")
+        client.wait_for_text("Veranstaltungsfilter:")
+        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Demo-Verein")
+        client.find(EVENT, "list item", timeout=30).click()
+        client.wait_for_text("Bitte gebe Deinen Teilnahmecode ein")
+        entry = client.find("Teilnahmecode", "text")
+        entry.grabFocus()
+        rawinput.typeText(code.replace("-", ""))
+        time.sleep(0.5)
+        client.press("Anmelden")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
         client.shot("voting-list")
 

@@ -188,13 +188,13 @@ class Client:
             self.shot(shot_done)
         self.press("Verstanden")
 
-    def register_by_hand(self, participant_id, verification_code):
+    def register_by_hand(self, participant):
         """On the registration screen that follows a connection: registers
-        with a participant id and verification code, back on the home screen."""
+        the wallet with a demo participant and goes back home."""
         self.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
-        self.type_into(self.find("Teilnehmerkennung", "text"), participant_id)
-        self.type_into(self.find("Verifizierungscode", "password text"), verification_code,
-                       enter=True)
+        self.type_into(self.find("Teilnehmerkennung", "text"), participant["participantId"])
+        self.type_into(self.find("Verifizierungscode", "password text"),
+                       participant["verificationCode"], enter=True)
         self.wait_for_text("Deine Identität wurde erfolgreich überprüft", timeout=30)
         self.press("OK, verstanden")
         self.wait_for_text("Verbunden", timeout=30)
@@ -202,6 +202,14 @@ class Client:
     def open_voting(self, title):
         """On the voting list: opens the row of that voting."""
         self.find(title, "list box").click()
+        time.sleep(0.5)
+
+    def choose_in_combo(self, combo_name, entry):
+        """Opens the drop-down of that name and picks the entry."""
+        combo = self.find(combo_name, "combo box")
+        combo.click()
+        time.sleep(0.5)
+        self.find(entry, "menu item").click()
         time.sleep(0.5)
 
     def menu(self, entry, shot=None):

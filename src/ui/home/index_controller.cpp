@@ -6,6 +6,7 @@
 #include "controller/check_for_update.h"
 #include "controller/main_controller.h"
 #include "ui/app_update/app_update_controller.h"
+#include "ui/event/event_controller.h"
 #include "ui/info/info_page_controller.h"
 #include "ui/messaging/messaging_test_controller.h"
 #include "ui/server_user_manager/server_user_manager_controller.h"
@@ -427,7 +428,8 @@ Task<void> IndexController::goToServerUserManagerPage() {
 }
 
 Task<void> IndexController::goToIdPage() {
-  co_await _openRoute(ScreenRoute::eventList);
+  if (!mainController || !mainController->server) co_return;
+  co_await openAbove(EventController::create(mainController->server));
   updateMe();
 }
 

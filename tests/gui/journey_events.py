@@ -1,0 +1,75 @@
+"""The events journey: with the local server and its demo data, create a
+wallet, connect and register by hand, open "abstimmen", pick the group
+"Demo-Verein", choose "Mitgliederversammlung", type a demo participation
+code through the input mask, press "Anmelden" and arrive at the event's
+voting list."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dogtail import rawinput  # noqa: E402
+from vorlix_gui import Client, assert_not_logged, start_local_server, stop_all  # noqa: E402
+
+NAME = "Dora Beispiel"
+PASSWORD = "sehr geheim"
+EVENT = "Mitgliederversammlung"
+
+
+def main():
+    server, info = start_local_server("--demo")
+    demo = info["demo"]
+    event = next(e for e in demo["events"] if e["name"] == EVENT)
+    code = event["lotCodes"][0]
+    client = None
+    try:
+        client = Client.for_local_server(info)
+        client.wait_for_text("Willkommen bei Vorlix")
+        client.create_wallet(NAME, PASSWORD)
+        client.connect_from_directory(info["serverName"])
+        client.register_by_hand(demo["participants"][0])
+
+        client.press("abstimmen")
+        client.wait_for_text("Veranstaltungsfilter:")
+        client.wait_for_text("In dieser Gruppe finden zur Zeit keine Veranstaltung statt.")
+        client.shot("browser-no-group")
+        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Demo-Verein")
+        row = client.find(EVENT, "list item", timeout=30)
+        client.shot("browser-events")
+        row.click()
+
+        client.wait_for_text("Bitte gebe Deinen Teilnahmecode ein")
+        entry = client.find("Teilnahmecode", "text")
+        anmelden = client.find("Anmelden", "push button")
+        if anmelden.sensitive:
+            raise AssertionError("'Anmelden' is enabled without a code")
+        # Typed without separators: the mask puts them in.
+        entry.grabFocus()
+        rawinput.typeText(code.replace("-", ""))
+        time.sleep(0.5)
+        if entry.text != code:
+            raise AssertionError("the mask shows %r for %r" % (entry.text, code))
+        client.shot("code-typed")
+        if not anmelden.sensitive:
+            raise AssertionError("'Anmelden' stays disabled with a valid code")
+        client.press("Anmelden")
+
+        # The voting list: its title is the event's name.
+        client.gone("Bitte gebe Deinen Teilnahmecode ein", timeout=30)
+        client.wait_for_text(EVENT)
+        client.shot("voting-list")
+        client.find("Zurück", "push button").click()
+        time.sleep(1)
+        # Back in the browser, the event now carries the check mark.
+        client.wait_for_text("Veranstaltungsfilter:")
+        client.find("Zugang vorhanden", None)
+        client.shot("browser-with-account")
+    finally:
+        stop_all(client, server)
+    assert_not_logged(code, "the participation code")
+    print("journey events: passed")
+
+
+if __name__ == "__main__":
+    main()
