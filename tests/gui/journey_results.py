@@ -25,6 +25,21 @@ def check_figure_is_no_tab_stop(client, name):
         raise AssertionError("the figure %r takes the focus" % name)
 
 
+def scroll_down(times=10):
+    """Turns the mouse wheel over the middle of the window."""
+    for _ in range(times):
+        rawinput.click(640, 400, button=5)
+        time.sleep(0.1)
+    time.sleep(0.5)
+
+
+def scroll_up(times=20):
+    for _ in range(times):
+        rawinput.click(640, 400, button=4)
+        time.sleep(0.1)
+    time.sleep(0.5)
+
+
 def check_chart(client, description):
     """A bar chart whose counts screen readers hear."""
     deadline = time.time() + 15
@@ -44,12 +59,17 @@ def read_consensus_result(client):
     # The first option's mean, on a yellow button; the option with
     # abstentions only shows a dash.
     check_figure_is_no_tab_stop(client, "Widerstand-Punkte: 0,75")
-    check_figure_is_no_tab_stop(client, "Widerstand-Punkte: –")
     check_chart(client, "0: 4, 1: 2, 2: 2, ENTHALTUNG: 3")
-    client.wait_for_text("Mehr Infos: https://example.org/sommerfest")
     client.shot("result-consensus")
+    scroll_down(5)
+    client.wait_for_text("Mehr Infos: https://example.org/sommerfest")
+    scroll_down()
+    check_figure_is_no_tab_stop(client, "Widerstand-Punkte: –")
+    client.wait_for_text("Enthaltungen: 11")
+    client.shot("result-consensus-end")
 
     # "Details" opens the voting's description and comes back.
+    scroll_up()
     details = client.find("Details", "push button")
     details.grabFocus()
     rawinput.pressKey("Return")
@@ -82,9 +102,14 @@ def main():
 
         # Events of the group, then the event, entered without an account.
         client.press("abstimmen")
-        client.open_entry("Demo-Verein", shot="groups")
-        client.open_entry("Jahresabschluss", shot="events")
-        client.press("Weiter ohne Anmeldung (Abstimmen nicht möglich)")
+        client.wait_for_text("Veranstaltungsfilter:")
+        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Demo-Verein")
+        row = client.find("Jahresabschluss", "list item", timeout=30)
+        client.shot("events")
+        row.click()
+        # Below the fold of the code screen: pressed through its action.
+        client.find("Weiter ohne Anmeldung (Abstimmen nicht möglich)",
+                    "push button").doActionNamed("click")
 
         client.wait_for_text("Beendete Abstimmungen", timeout=30)
         client.shot("voting-list")

@@ -130,24 +130,6 @@ class Client:
         self.find(name, role).click()
         time.sleep(0.5)
 
-    def open_entry(self, name, shot=None, timeout=30):
-        """Opens the showing list entry, card or button with this name."""
-        deadline = time.time() + timeout
-        while True:
-            found = self.app.findChildren(
-                lambda node: node.name == name and node.showing and node.roleName in
-                ("push button", "list box", "list item", "table cell", "label"))
-            if found:
-                break
-            if time.time() > deadline:
-                self.shot("missing")
-                raise AssertionError("no entry %r" % name)
-            time.sleep(0.3)
-        if shot:
-            self.shot(shot)
-        found[0].click()
-        time.sleep(0.5)
-
     def type_into(self, entry, text, enter=False):
         entry.grabFocus()
         entry.text = text
@@ -188,13 +170,17 @@ class Client:
             self.shot(shot_done)
         self.press("Verstanden")
 
-    def register_by_hand(self, participant):
+    def register_by_hand(self, participant, verification_code=None):
         """On the registration screen that follows a connection: registers
-        the wallet with a demo participant and goes back home."""
+        with a demo participant (or a participant id and verification code)
+        and goes back home."""
+        if verification_code is None:
+            participant, verification_code = (participant["participantId"],
+                                              participant["verificationCode"])
         self.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
-        self.type_into(self.find("Teilnehmerkennung", "text"), participant["participantId"])
-        self.type_into(self.find("Verifizierungscode", "password text"),
-                       participant["verificationCode"], enter=True)
+        self.type_into(self.find("Teilnehmerkennung", "text"), participant)
+        self.type_into(self.find("Verifizierungscode", "password text"), verification_code,
+                       enter=True)
         self.wait_for_text("Deine Identität wurde erfolgreich überprüft", timeout=30)
         self.press("OK, verstanden")
         self.wait_for_text("Verbunden", timeout=30)
