@@ -28,17 +28,18 @@ std::string eventListAnswer() {
   std::string text = "Message-Type: event-list-response\nEvents:\n";
   for (int i = 0; i < kEvents; ++i) {
     const std::string id = std::to_string(i);
-    text += "  - id: verein/" + id + "\n    name: Veranstaltung " + id +
-            "\n    date: 2026-05-01 18:00:00\n    lot_codes: true\n    paper_lots: " +
-            (i % 3 == 0 ? "true" : "false") +
-            "\n    estimated_turnout: 40\n    created_by: demo\n    modified_by: demo\n"
-            "    naming_rules:\n      prefix: p\n      counter_width: 4\n      crc_length: 1\n"
-            "      group_length: 4\n      group_separator: '-'\n      pattern: p-0000-0\n"
-            "    lot_code_rules:\n      char_list: ABCDEFGHJKLMNPQRSTUVWXYZ123456789\n"
-            "      final_length: 24\n      crc_length: 1\n      group_length: 4\n"
-            "      group_separator: '-'\n      pattern: '####-####-####-####-####-###0'\n"
-            "    voting_count:\n      idle: 1\n      open: 2\n      closed: 1\n      finished: 3\n"
-            "    client_data: \"short-description: Eine Veranstaltung der Gruppe\\ndata-rev: 1\\n\"\n";
+    text +=
+        "  - id: verein/" + id + "\n    name: Veranstaltung " + id +
+        "\n    date: 2026-05-01 18:00:00\n    lot_codes: true\n    paper_lots: " +
+        (i % 3 == 0 ? "true" : "false") +
+        "\n    estimated_turnout: 40\n    created_by: demo\n    modified_by: demo\n"
+        "    naming_rules:\n      prefix: p\n      counter_width: 4\n      crc_length: 1\n"
+        "      group_length: 4\n      group_separator: '-'\n      pattern: p-0000-0\n"
+        "    lot_code_rules:\n      char_list: ABCDEFGHJKLMNPQRSTUVWXYZ123456789\n"
+        "      final_length: 24\n      crc_length: 1\n      group_length: 4\n"
+        "      group_separator: '-'\n      pattern: '####-####-####-####-####-###0'\n"
+        "    voting_count:\n      idle: 1\n      open: 2\n      closed: 1\n      finished: 3\n"
+        "    client_data: \"short-description: Eine Veranstaltung der Gruppe\\ndata-rev: 1\\n\"\n";
     if (i % 5 != 0) {
       text += "    open_votings:\n";
       for (int v = 0; v < 2; ++v) {

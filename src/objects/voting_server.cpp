@@ -256,8 +256,8 @@ std::optional<Group> VotingServer::getGroupById(std::string_view id) const {
 }
 
 Task<ServerResponse> VotingServer::eventsByGroup(const Account* account, const Group& group,
-                                                std::optional<bool> force, bool includeAdminInfo,
-                                                bool includeOpenVotings) const {
+                                                 std::optional<bool> force, bool includeAdminInfo,
+                                                 bool includeOpenVotings) const {
   if (force == false) {
     auto cached = eventLists.find(group.id);
     if (cached != eventLists.end() && !cached->second.empty()) {

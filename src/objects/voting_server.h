@@ -110,8 +110,7 @@ class VotingServer {
   // makes the whole answer unreadable (status 500, its error set, no
   // events). applyEventList stores the payload in eventLists.
   [[nodiscard]] Task<ServerResponse> eventsByGroup(const Account* account, const Group& group,
-                                                   std::optional<bool> force,
-                                                   bool includeAdminInfo,
+                                                   std::optional<bool> force, bool includeAdminInfo,
                                                    bool includeOpenVotings = false) const;
   // Keeps the events of an eventsByGroup answer (none: the empty list) as
   // the group's cached list.

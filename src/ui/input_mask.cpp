@@ -10,7 +10,11 @@ std::vector<std::string> characters(std::string_view text) {
   std::vector<std::string> out;
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 1;
     if (i + length > text.size()) length = 1;
     out.emplace_back(text.substr(i, length));
     i += length;
@@ -26,7 +30,8 @@ bool isPlaceholder(const std::string& place) { return place == "#" || place == "
 
 }  // namespace
 
-InputMask::InputMask(std::string pattern) : _pattern(std::move(pattern)), _places(characters(_pattern)) {}
+InputMask::InputMask(std::string pattern)
+    : _pattern(std::move(pattern)), _places(characters(_pattern)) {}
 
 bool InputMask::isSeparator(std::string_view character) const {
   return std::any_of(_places.begin(), _places.end(), [&](const std::string& place) {
@@ -43,8 +48,8 @@ std::string InputMask::apply(std::string_view typed) const {
 TextInput InputMask::apply(const TextInput& typed) const {
   if (!active()) return typed;
   const std::vector<std::string> chars = characters(typed.text);
-  const size_t cursor = static_cast<size_t>(std::clamp<int>(
-      typed.selectionEnd, 0, static_cast<int>(chars.size())));
+  const size_t cursor =
+      static_cast<size_t>(std::clamp<int>(typed.selectionEnd, 0, static_cast<int>(chars.size())));
 
   // The characters the person typed, without separators, and how many of
   // them stand before the cursor.
@@ -57,9 +62,9 @@ TextInput InputMask::apply(const TextInput& typed) const {
   }
 
   TextInput out;
-  int shown = 0;       // characters in out.text
-  int cursorAt = 0;    // where the cursor goes
-  size_t next = 0;     // next entered character
+  int shown = 0;     // characters in out.text
+  int cursorAt = 0;  // where the cursor goes
+  size_t next = 0;   // next entered character
   std::string pendingSeparators;
   int pendingCount = 0;
   for (const std::string& place : _places) {

@@ -61,8 +61,8 @@ TextFieldWidget::TextFieldWidget(TextFieldOptions options)
           [this](const Glib::ustring& inserted, int* position) {
             Glib::ustring after = _entry.get_text();
             after.insert(static_cast<size_t>(*position), inserted);
-            *position = applyMask(after, *position + static_cast<int>(inserted.length()),
-                                  "insert-text");
+            *position =
+                applyMask(after, *position + static_cast<int>(inserted.length()), "insert-text");
           },
           false);
       _entry.signal_delete_text().connect(

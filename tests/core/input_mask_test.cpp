@@ -40,16 +40,16 @@ TEST(InputMask, ShapesTypedTextAndChecksTheShownText) {
     std::string typedShown = "";
   } cases[] = {
       {"####-###0", "ABCDEFG" + crcDigits(body, 1), good, true},
-      {"####-###0", good, good, true},                 // typed separators are ignored
+      {"####-###0", good, good, true},  // typed separators are ignored
       {"####-###0", "ABCDEFG" + bad.substr(8), bad, false},
-      {"####-###0", "ABCD", "ABCD", false},            // no separator before the next character
+      {"####-###0", "ABCD", "ABCD", false},  // no separator before the next character
       {"####-###0", "ABCDE", "ABCD-E", false},
-      {"####-###0", good + "XYZ", good, true},         // beyond the mask: dropped
+      {"####-###0", good + "XYZ", good, true},                     // beyond the mask: dropped
       {"####-###0", "ABCDEFGX1", "ABCD-EFG", false, "ABCD-EFG1"},  // a letter at a digit place
-      {"p-0000-0", "p12345", "p-1234-5", false},       // a leading separator and fixed text
+      {"p-0000-0", "p12345", "p-1234-5", false},  // a leading separator and fixed text
       {"00.00", "12a34", "12", false, "12.34"},
-      {"##-##", "äöüß", "äö-üß", false},               // characters, not bytes
-      {"", "anything", "anything", false},             // an empty mask shapes nothing
+      {"##-##", "äöüß", "äö-üß", false},    // characters, not bytes
+      {"", "anything", "anything", false},  // an empty mask shapes nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " <- " + c.typed);
@@ -72,8 +72,7 @@ TEST(InputMask, CursorStaysBehindTheSameCharacter) {
       {"ABXC-DE", 3, "ABX-CDE", 3},  // typed in the middle: the rest moves on
       {"AB-CDE", 2, "ABC-DE", 2},    // a deleted character: the cursor stays
       {"ABC-DE", 4, "ABC-DE", 3},    // behind the separator: before it, same place
-      {"ABC-DE", 0, "ABC-DE", 0},
-      {"ABC-", 4, "ABC", 3},         // a trailing separator goes
+      {"ABC-DE", 0, "ABC-DE", 0},   {"ABC-", 4, "ABC", 3},  // a trailing separator goes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " @" + std::to_string(c.cursor));

@@ -124,6 +124,21 @@ TEST_F(EventFlow, CacheAnswersOnlyAnExplicitNoForceAndRefreshAsksAgain) {
             "Jahresabschluss");
 }
 
+TEST_F(EventFlow, RefreshWithoutAnAnswerLeavesNoGroupsAndShowsTheError) {
+  openBrowser();
+  chooseGroup("verein");
+  ASSERT_FALSE(browser->events.empty());
+  local->stop();
+  runSync(browser->onRefresh());
+  EXPECT_FALSE(browser->response.isBusy);
+  EXPECT_TRUE(browser->response.hasError());
+  EXPECT_TRUE(mc->server->groups.empty());
+  EXPECT_TRUE(browser->currentGroup.id.empty()) << "the placeholder";
+  EXPECT_TRUE(browser->events.empty());
+  EXPECT_TRUE(browser->activeEventsForGroup().empty());
+  ASSERT_EQ(browser->groupChoices().size(), 1u);
+}
+
 TEST_F(EventFlow, RowsCountNewOpenAndFinishedVotings) {
   openBrowser();
   chooseGroup("verein");

@@ -49,13 +49,12 @@ class FakePeer {
     auto sender = MyEcCrypt::publicKeysFromConcatText(message.get("Public-Key").asString());
     Map answer;
     if (type == "lot-request") {
-      answer.set("Lot-Content~",
-                 sealedContent
-                     ? MyAesCrypt::encryptMessage(*_identity.keyPairX, *sealedContent, *sender.x)
-                     : rawContent);
+      answer.set("Lot-Content~", sealedContent ? MyAesCrypt::encryptMessage(
+                                                     *_identity.keyPairX, *sealedContent, *sender.x)
+                                               : rawContent);
     } else if (type == "key-submission") {
-      credentialSeen = MyAesCrypt::decryptMessage(
-          *_identity.keyPairX, message.get("Credential~").asString(), *sender.x);
+      credentialSeen = MyAesCrypt::decryptMessage(*_identity.keyPairX,
+                                                  message.get("Credential~").asString(), *sender.x);
       answer.set("Message-Type", "key-submission-response");
     }
     TestResponse response;

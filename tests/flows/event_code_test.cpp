@@ -75,8 +75,7 @@ TEST_F(EventFlow, EnterPassesTheButtonsGateAndNothingIsSentTwice) {
   const std::string code = demoCode("Mitgliederversammlung");
 
   // Codes that fail their check are not sent.
-  const std::string wrongDigit =
-      code.substr(0, code.size() - 1) + (code.back() == '0' ? "1" : "0");
+  const std::string wrongDigit = code.substr(0, code.size() - 1) + (code.back() == '0' ? "1" : "0");
   for (const std::string& typed : {code.substr(0, code.size() - 2), wrongDigit}) {
     browser->lotCodeTextController.setText(typed);
     EXPECT_FALSE(browser->votingAllowNext()) << typed.size();

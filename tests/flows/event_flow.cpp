@@ -20,8 +20,7 @@ void EventFlow::SetUp() {
   ASSERT_NE(mc->server, nullptr);
   // The wallet's own identity, registered by hand as a person does.
   auto registration = ServerUserManagerController::create();
-  registration->participantIdController.setText(
-      local->demo()["participants"][0]["participantId"]);
+  registration->participantIdController.setText(local->demo()["participants"][0]["participantId"]);
   registration->verificationCodeController.setText(
       local->demo()["participants"][0]["verificationCode"]);
   runSync(registration->onManualRegistration());
@@ -85,8 +84,7 @@ std::shared_ptr<EventLotController> EventFlow::openCodeScreen(const std::string&
   return screen;
 }
 
-void EventFlow::typeMasked(TextInput& input, const std::string& pattern,
-                           const std::string& typed) {
+void EventFlow::typeMasked(TextInput& input, const std::string& pattern, const std::string& typed) {
   const InputMask mask(pattern);
   // One character at a time, as a person types.
   for (char c : typed) {

@@ -35,9 +35,15 @@ def main():
         client.wait_for_text("In dieser Gruppe finden zur Zeit keine Veranstaltung statt.")
         client.shot("browser-no-group")
         client.choose_in_combo("Bitte wähle eine Gruppe aus", "Demo-Verein")
-        row = client.find(EVENT, "list item", timeout=30)
+        client.find(EVENT, "list item", timeout=30)
+        client.gone("Frühjahrsfest", timeout=2)
+        # The ended events come with "beendete".
+        client.find("beendete", "check box").click()
+        client.find("Frühjahrsfest", "list item")
         client.shot("browser-events")
-        row.click()
+        client.find("beendete", "check box").click()
+        client.gone("Frühjahrsfest")
+        client.find(EVENT, "list item").click()
 
         client.wait_for_text("Bitte gebe Deinen Teilnahmecode ein")
         entry = client.find("Teilnahmecode", "text")
@@ -65,6 +71,11 @@ def main():
         client.wait_for_text("Veranstaltungsfilter:")
         client.find("Zugang vorhanden", None)
         client.shot("browser-with-account")
+        # Another group: its own events, many of them.
+        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Stadtrat Beispielstadt")
+        client.find("Ratssitzung 1", "list item", timeout=30)
+        client.gone(EVENT, timeout=5)
+        client.shot("browser-council")
     finally:
         stop_all(client, server)
     assert_not_logged(code, "the participation code")

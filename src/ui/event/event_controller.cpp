@@ -67,7 +67,8 @@ Task<void> EventController::onGroupsChanges(Group group) {
   currentGroup = group;
   if (mainController && mainController->userBox) {
     StoreResult stored = mainController->userBox->setLastGroupIdByServer(*server, group.id);
-    if (!stored) Log::e(kTag, "onGroupsChanges: the group could not be remembered: " + stored.error);
+    if (!stored)
+      Log::e(kTag, "onGroupsChanges: the group could not be remembered: " + stored.error);
   }
   response = ServerResponse();
   response.isBusy = true;

@@ -34,9 +34,9 @@ enum class GroupIconColor {
 
 // The leading icon of an event row.
 enum class EventRowIcon {
-  check,     // a valid account for the event
-  badgeRed,  // an account that cannot be used
-  badgeGrey, // no account yet
+  check,      // a valid account for the event
+  badgeRed,   // an account that cannot be used
+  badgeGrey,  // no account yet
 };
 
 // What an event row shows; the page only draws it.
@@ -51,7 +51,7 @@ struct EventRow {
   std::string firstLine;  // "neu: N (von O)" or "offen: O"
   bool firstLineGreen = false;
   bool firstLineBold = false;
-  std::string secondLine;  // "beendet: F"
+  std::string secondLine;    // "beendet: F"
   bool highlighted = false;  // the event opened last
 };
 

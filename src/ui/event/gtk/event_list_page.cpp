@@ -1,9 +1,8 @@
 #include "ui/event/gtk/event_list_page.h"
 
 #include <atkmm/object.h>
+#include <glibmm/markup.h>
 #include <gtkmm/grid.h>
-#include <gtkmm/icontheme.h>
-#include <gtkmm/separator.h>
 
 #include "objects/voting_server.h"
 #include "ui/event/gtk/event_widgets.h"
@@ -17,7 +16,6 @@ namespace {
 [[maybe_unused]] const bool registered = registerScreen<EventListPage, EventController>();
 
 using C = EventController;
-using event_widgets::addCss;
 
 constexpr const char* kGreen = "#2e7d32";
 constexpr const char* kRed = "#d32f2f";
@@ -39,12 +37,7 @@ const char* colorOf(GroupIconColor color) {
 }
 
 Glib::RefPtr<Gdk::Pixbuf> groupIcon(GroupIconColor color) {
-  auto theme = Gtk::IconTheme::get_default();
-  Gtk::IconInfo info = theme->lookup_icon("system-users-symbolic", 18, Gtk::ICON_LOOKUP_FORCE_SIZE);
-  if (!info) return {};
-  bool symbolic = false;
-  Gdk::RGBA rgba(colorOf(color));
-  return info.load_symbolic(rgba, rgba, rgba, rgba, symbolic);
+  return event_widgets::coloredIcon("system-users-symbolic", colorOf(color), 18);
 }
 
 }  // namespace
@@ -125,8 +118,9 @@ Gtk::ListBoxRow* EventListPage::makeRow(const EventRow& row) {
   auto* item = Gtk::make_managed<Gtk::ListBoxRow>();
   item->get_accessible()->set_name(row.title);
   item->set_activatable(true);
-  if (row.highlighted) addCss(*item, "row { background-color: #F2F2F2; }");
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  event_widgets::ensureStyles();
+  if (row.highlighted) item->get_style_context()->add_class("event-row-highlight");
+  item->get_style_context()->add_class("event-row");
   auto* grid = Gtk::make_managed<Gtk::Grid>();
   grid->set_column_spacing(16);
   grid->set_margin_top(8);
@@ -155,34 +149,29 @@ Gtk::ListBoxRow* EventListPage::makeRow(const EventRow& row) {
   texts->set_valign(Gtk::ALIGN_CENTER);
   auto* title = Gtk::make_managed<Gtk::Label>(row.title);
   wrapText(*title);
-  if (row.titleBold) addCss(*title, "label { font-weight: bold; }");
+  if (row.titleBold) title->get_style_context()->add_class("event-bold");
   texts->pack_start(*title, Gtk::PACK_SHRINK);
   if (!row.shortDescription.empty()) {
     texts->pack_start(*Gtk::make_managed<ReadMoreText>(row.shortDescription), Gtk::PACK_SHRINK);
   }
   grid->attach(*texts, 1, 0);
 
-  auto* counters = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  // Both counter lines in one label: rows are many, widgets are dear.
+  auto* counters = Gtk::make_managed<Gtk::Label>();
+  std::string first = Glib::Markup::escape_text(row.firstLine).raw();
+  if (row.firstLineBold) first = "<b>" + first + "</b>";
+  if (row.firstLineGreen)
+    first = std::string("<span foreground=\"") + kGreen + "\">" + first + "</span>";
+  counters->set_markup(first + "\n" + Glib::Markup::escape_text(row.secondLine).raw());
+  counters->set_justify(Gtk::JUSTIFY_RIGHT);
+  counters->set_xalign(1);
   counters->set_valign(Gtk::ALIGN_CENTER);
-  auto* first = Gtk::make_managed<Gtk::Label>(row.firstLine);
-  first->set_xalign(1);
-  std::string css = "label {";
-  if (row.firstLineGreen) css += std::string(" color: ") + kGreen + ";";
-  if (row.firstLineBold) css += " font-weight: bold;";
-  addCss(*first, css + " }");
-  auto* second = Gtk::make_managed<Gtk::Label>(row.secondLine);
-  second->set_xalign(1);
-  counters->pack_start(*first, Gtk::PACK_SHRINK);
-  counters->pack_start(*second, Gtk::PACK_SHRINK);
   grid->attach(*counters, 2, 0);
 
-  column->pack_start(*grid, Gtk::PACK_SHRINK);
-  column->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-  item->add(*column);
+  item->add(*grid);
   item->show_all();
   return item;
 }
-
 void EventListPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;

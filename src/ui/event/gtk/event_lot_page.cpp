@@ -81,7 +81,8 @@ EventLotPage::EventLotPage(std::shared_ptr<EventLotController> controller)
   content.pack_start(_idCard, Gtk::PACK_SHRINK);
   content.pack_start(_alreadyCard, Gtk::PACK_SHRINK);
 
-  event_widgets::addCss(_or, "label { font-weight: bold; }");
+  event_widgets::ensureStyles();
+  _or.get_style_context()->add_class("event-bold");
   _or.set_margin_top(8);
   _or.set_margin_bottom(8);
   content.pack_start(_or, Gtk::PACK_SHRINK);
@@ -103,8 +104,7 @@ EventLotPage::EventLotPage(std::shared_ptr<EventLotController> controller)
 
   auto* badge = event_widgets::newBadge(true);
   badge->set_halign(Gtk::ALIGN_START);
-  _undecryptableCard.setTitleWidget(
-      *CardWidget::listTileTitle(L::kUndecryptableTitle, "", badge));
+  _undecryptableCard.setTitleWidget(*CardWidget::listTileTitle(L::kUndecryptableTitle, "", badge));
   wrapText(_undecryptableText);
   _back.get_accessible()->set_name(L::kBack);
   _undecryptableColumn.pack_start(_undecryptableText, Gtk::PACK_SHRINK);
