@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "objects/voting.h"
+#include "ui/voting/voting_controller.h"
 
 namespace vorlix {
 namespace {
@@ -185,6 +186,35 @@ TEST(VotingInput, ThePopUpIsAKeypadOnTheDesktop) {
     const Voting other = votingOf(type, 3);
     EXPECT_FALSE(votePopupLayout(other, other.options[0], ScreenShape{})) << type;
   }
+}
+
+// The pop-up's state lives in the controller: it opens only for the types
+// that have one, a value closes it and lands on the ballot, the background
+// closes it without one.
+TEST(VotingInput, ThePopUpOpensForLongScalesAndClosesWithOrWithoutAValue) {
+  for (const char* type : {"consensus-3", "yes-no-rating", "single-choice"}) {
+    auto screen = VotingController::create(nullptr, false, nullptr,
+                                           std::make_shared<Voting>(votingOf(type, 3)), {});
+    screen->goToVotePopupPage("1");
+    EXPECT_FALSE(screen->popupOptionId) << type;
+  }
+  auto screen = VotingController::create(nullptr, false, nullptr,
+                                         std::make_shared<Voting>(votingOf("consensus-10", 3)), {});
+  screen->goToVotePopupPage("7");
+  EXPECT_FALSE(screen->popupOptionId) << "no such option";
+  screen->goToVotePopupPage("1");
+  ASSERT_NE(screen->popupOption(), nullptr);
+  EXPECT_EQ(screen->popupOption()->name, "Sommerfest");
+  screen->closeVotePopup();
+  EXPECT_FALSE(screen->popupOptionId);
+  EXPECT_TRUE(screen->votes().empty());
+  EXPECT_FALSE(screen->votesChanged);
+
+  screen->goToVotePopupPage("1");
+  screen->onPopupValue("1", 8);
+  EXPECT_FALSE(screen->popupOptionId);
+  EXPECT_EQ(screen->getVoteValue("1"), 8);
+  EXPECT_TRUE(screen->votesChanged);
 }
 
 }  // namespace

@@ -23,6 +23,15 @@ def key(name, times=1):
         time.sleep(0.25)
 
 
+def activate(client, name, role=None):
+    """Focuses the widget and presses Space: the keyboard alone, also for a
+    widget scrolled out of view."""
+    client.find(name, role).grabFocus()
+    time.sleep(0.2)
+    key("space")
+    time.sleep(0.3)
+
+
 def main():
     server, info = start_local_server("--demo")
     participant = info["demo"]["participants"][0]
@@ -34,9 +43,19 @@ def main():
         client.wait_for_text("Willkommen bei Vorlix")
         client.create_wallet(NAME, PASSWORD)
         client.connect_from_directory(info["serverName"])
-        client.register_by_hand(participant["participantId"], participant["verificationCode"])
+        client.register_by_hand(participant)
 
-        client.open_event_with_code(EVENT, code)
+        # The event account: a participation code redeemed on the code screen.
+        client.press("abstimmen")
+        client.wait_for_text("Veranstaltungsfilter:")
+        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Demo-Verein")
+        client.find(EVENT, "list item", timeout=30).click()
+        client.wait_for_text("Bitte gebe Deinen Teilnahmecode ein")
+        entry = client.find("Teilnahmecode", "text")
+        entry.grabFocus()
+        rawinput.typeText(code.replace("-", ""))
+        time.sleep(0.5)
+        client.press("Anmelden")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
         client.shot("voting-list")
 
@@ -78,26 +97,26 @@ def main():
         # Yes/no with the answer buttons.
         client.open_voting("Ja-Nein Abstimmung – aktiv")
         client.wait_for_text("Deine Zustimmung")
-        client.press("Neue Vereinsfahne: Ja")
-        client.press("Sommerfest: NEIN")
-        client.press("Beitragserhöhung: Enthaltung")
+        activate(client, "Neue Vereinsfahne: Ja")
+        activate(client, "Sommerfest: NEIN")
+        activate(client, "Beitragserhöhung: Enthaltung")
         client.find("Sommerfest: Deine Zustimmung 0")
         client.shot("yes-no-filled")
-        client.press("Abstimmen (3 von 3)")
+        activate(client, "Abstimmen (3 von 3)")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
 
         # Multiple choice: the third tick is refused with the notice.
         client.open_voting("Multiple Choice (2) – aktiv")
         client.wait_for_text("Deine Auswahl (max: 2)")
-        client.press("Mira", "check box")
-        client.press("Jonas", "check box")
-        client.press("Lea", "check box")
+        activate(client, "Mira", "check box")
+        activate(client, "Jonas", "check box")
+        activate(client, "Lea", "check box")
         client.wait_for_text("Anzahl der Optionen überschritten", timeout=10)
         client.shot("multiple-choice-limit")
         client.press("OK")
         if client.find("Lea", "check box").checked:
             raise AssertionError("the refused option stays ticked")
-        client.press("Abstimmen (2 von 2)")
+        activate(client, "Abstimmen (2 von 2)")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
         time.sleep(0.5)
         voted = client.app.findChildren(

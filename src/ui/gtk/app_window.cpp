@@ -267,6 +267,15 @@ void AppWindow::backToHome() {
   }
 }
 
+bool AppWindow::on_focus(Gtk::DirectionType direction) {
+  if (_stack.child_focus(direction)) return true;
+  if (!has_focus() && !get_focus_child()) {
+    grab_focus();
+    return true;
+  }
+  return false;
+}
+
 void AppWindow::goBack() {
   if (_entries.size() < 2) return;
   std::shared_ptr<ScreenController> top = _entries.back()->controller;

@@ -55,6 +55,11 @@ class AppWindow : public Gtk::Overlay, public Window {
   void copyToClipboard(std::string text) override;
   bool openUrl(std::string url) override;
 
+ protected:
+  // Tab and the arrow keys lead into the shown page; a focusable container
+  // would otherwise take the focus back from its children.
+  bool on_focus(Gtk::DirectionType direction) override;
+
  private:
   struct Entry {
     std::shared_ptr<ScreenController> controller;

@@ -26,7 +26,6 @@ VotePopup::VotePopup(std::function<void(int64_t)> onValue, std::function<void()>
       _column(Gtk::ORIENTATION_VERTICAL, 16),
       _buttons(Gtk::ORIENTATION_VERTICAL, 12) {
   get_style_context()->add_class("vorlix-popup-background");
-  set_can_focus(true);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK);
   _panel.set_halign(Gtk::ALIGN_CENTER);
   _panel.set_valign(Gtk::ALIGN_CENTER);

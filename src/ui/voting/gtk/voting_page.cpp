@@ -25,6 +25,7 @@ VotingPage::VotingPage(std::shared_ptr<VotingController> controller)
       _info(controller->voting->clientData.description,
             controller->voting->clientData.shortDescription, controller->voting->title),
       _options(Gtk::ORIENTATION_VERTICAL, 10),
+      _later(Gtk::ORIENTATION_VERTICAL, 10),
       _fixed(Gtk::ORIENTATION_VERTICAL, 6),
       _send("", ButtonMain::Style::voting),
       _popup(
@@ -89,6 +90,7 @@ VotingPage::~VotingPage() { _building.disconnect(); }
 
 void VotingPage::buildOptions(VotingController& screen) {
   _building.disconnect();
+  for (Gtk::Widget* card : _later.get_children()) _later.remove(*card);
   for (Gtk::Widget* card : _options.get_children()) _options.remove(*card);
   _items.clear();
   _builtIds.clear();
@@ -119,9 +121,16 @@ bool VotingPage::buildMoreCards(size_t count) {
     // At the content width of the cards above it.
     auto* centred = Gtk::make_managed<CenteredWidth>();
     centred->add(*item);
-    _options.pack_start(*centred, Gtk::PACK_SHRINK);
+    // The first cards go in at once; the others into a column that joins
+    // the page when it is complete, so the page lays out once for them.
+    Gtk::Box& column = index < kFirstCards ? _options : _later;
+    column.pack_start(*centred, Gtk::PACK_SHRINK);
     centred->show_all();
     _items.push_back(item);
+  }
+  if (allCardsBuilt() && _items.size() > kFirstCards && !_later.get_parent()) {
+    _options.pack_start(_later, Gtk::PACK_SHRINK);
+    _later.show();
   }
   return !allCardsBuilt();
 }

@@ -54,6 +54,7 @@ class VotingPage : public Page {
   ScrollBody _body;
   InfoWidget _info;
   Gtk::Box _options;
+  Gtk::Box _later;
   Gtk::Box _fixed;
   ServerErrorMessage _error;
   SubmitButton _send;
