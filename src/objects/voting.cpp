@@ -192,6 +192,14 @@ Task<ServerResponse> Voting::sVotingDetailRequest(const VotingServer& server,
       http.serverRequest(votingDetailsRequest(event, *this), account, server.url));
 }
 
+Task<ServerResponse> Voting::sVotingDetailRequestSigned(const VotingServer& server,
+                                                        const Account& account,
+                                                        const VotingEvent& event) const {
+  HttpController http;
+  return _readVotingDetails(
+      http.serverRequestSigned(account, votingDetailsRequest(event, *this), server));
+}
+
 Task<ServerResponse> Voting::_readVotingDetails(Task<ServerResponse> exchange) {
   ServerResponse response = co_await exchange;
   if (response.isOk() && response.map().contains("Voting-Data")) {

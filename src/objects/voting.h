@@ -91,6 +91,11 @@ class Voting {
   // becomes the response's payload.
   Task<ServerResponse> sVotingDetailRequest(const VotingServer& server, const Account* account,
                                             const VotingEvent& event) const;
+  // The same, signed by the participant's event account, as the ballot
+  // screen asks for the voting it is about to answer.
+  Task<ServerResponse> sVotingDetailRequestSigned(const VotingServer& server,
+                                                  const Account& account,
+                                                  const VotingEvent& event) const;
   // The ballot message with the votes of this voting, signed by the event
   // account. The message is built before anything is awaited.
   Task<ServerResponse> sendBallot(const VotingServer& server, const Account& account,

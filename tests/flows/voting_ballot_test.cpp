@@ -470,6 +470,11 @@ TEST_F(VotingFlow, AVotingListedWithoutOptionsFetchesThem) {
     ASSERT_NE(ballot, nullptr);
     EXPECT_FALSE(ballot->response.hasError());
     EXPECT_EQ(voting->options.size(), count) << "the list's record got the options";
+    // Asked as the participant: signed by the event account.
+    const std::string sent = ballot->response.request.value_or("");
+    EXPECT_NE(sent.find("Message-Type: voting-details-request"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Signature: '"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("From: " + account->userId.value_or("?")), std::string::npos) << sent;
     window.goBack();
   }
 }

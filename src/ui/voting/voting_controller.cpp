@@ -48,15 +48,23 @@ void VotingController::onFirstFrame() { run(initDetailsRequest()); }
 
 Task<void> VotingController::initDetailsRequest() {
   // The details are asked for whenever the options are missing: a voting
-  // listed without them could never be answered. The request is unsigned.
+  // listed without them could never be answered. The participant asks
+  // signed by the event account; without one the voting can still be looked
+  // at, so it is asked for unsigned.
   if (!server || !voting->hasId()) co_return;
   if (!voting->options.empty() && requestedVotesCount() != 0) co_return;
   response = ServerResponse();
   response.isBusy = true;
   updateMe();
 
-  ServerResponse answer =
-      co_await voting->sVotingDetailRequest(*server, account.get(), votingEvent);
+  // Two awaits rather than one over ?: – GCC 12 destroys the task that a
+  // conditional operator yields inside a coroutine twice.
+  ServerResponse answer;
+  if (account) {
+    answer = co_await voting->sVotingDetailRequestSigned(*server, *account, votingEvent);
+  } else {
+    answer = co_await voting->sVotingDetailRequest(*server, nullptr, votingEvent);
+  }
   answer.isBusy = false;
   if (answer.isOk() && !answer.hasError()) {
     const Map* data = answer.map().get("Voting-Data").map();
