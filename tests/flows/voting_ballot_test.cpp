@@ -313,6 +313,7 @@ TEST_F(VotingFlow, AMultipleChoiceBallotStopsAtTheLimitOfItsType) {
   ballot->run(ballot->onMultipleChoiceToggled("2", true));
   ASSERT_EQ(window.okDialogs.size(), 1u);
   EXPECT_EQ(window.okDialogs[0], "Anzahl der Optionen überschritten. \n\nMaximale Anzahl: 2: ");
+  EXPECT_EQ(window.okLabels, std::vector<std::string>{"ok"});
   EXPECT_EQ(ballot->votes(), (std::vector<Vote>{{"0", 1}, {"1", 1}}));
   EXPECT_FALSE(ballot->optionInput(ballot->voting->options[2]).trailing.checked);
   // Unticking makes room again.
@@ -448,6 +449,7 @@ TEST_F(VotingFlow, PreviewSendsNothing) {
   EXPECT_EQ(send(*ballot), Outcome::declined);
   EXPECT_EQ(window.okDialogs,
             (std::vector<std::string>{std::string(VotingController::kPreviewNotice) + ": "}));
+  EXPECT_EQ(window.okLabels, std::vector<std::string>{"ok"});
   EXPECT_EQ(storedBallot(*voting), std::nullopt);
   EXPECT_FALSE(list->isVoted(*voting));
   // Leaving a preview asks nothing.

@@ -81,8 +81,10 @@ void ScriptedWindow::backToHome() {
   while (_stack.size() > 1) close(*_stack.back(), std::any());
 }
 
-Task<void> ScriptedWindow::showOk(std::string title, std::string message) {
+Task<void> ScriptedWindow::showOk(std::string title, std::string message,
+                                  std::string okLabel) {
   okDialogs.push_back(title + ": " + message);
+  okLabels.push_back(std::move(okLabel));
   co_return;
 }
 

@@ -57,7 +57,9 @@ class ScriptedWindow : public Window {
                          std::shared_ptr<ScreenController> screen) override;
   void close(ScreenController& screen, std::any result) override;
   void backToHome() override;
-  Task<void> showOk(std::string title, std::string message) override;
+  Task<void> showOk(std::string title, std::string message, std::string okLabel) override;
+  // The button label of each notice, in order.
+  std::vector<std::string> okLabels;
   Task<bool> showOkCancel(OkCancelDialog dialog) override;
   Task<std::optional<std::string>> showTextInput(TextInputDialog dialog) override;
   Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial) override;

@@ -313,8 +313,8 @@ Gtk::Window* AppWindow::toplevel() {
   return top && top->get_is_toplevel() ? top : nullptr;
 }
 
-Task<void> AppWindow::showOk(std::string title, std::string message) {
-  return _dialogs.showOk(std::move(title), std::move(message));
+Task<void> AppWindow::showOk(std::string title, std::string message, std::string okLabel) {
+  return _dialogs.showOk(std::move(title), std::move(message), std::move(okLabel));
 }
 
 Task<bool> AppWindow::showOkCancel(OkCancelDialog dialog) {

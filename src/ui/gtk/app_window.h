@@ -39,7 +39,7 @@ class AppWindow : public Gtk::Overlay, public Window {
   void close(ScreenController& screen, std::any result) override;
   void backToHome() override;
 
-  Task<void> showOk(std::string title, std::string message) override;
+  Task<void> showOk(std::string title, std::string message, std::string okLabel) override;
   Task<bool> showOkCancel(OkCancelDialog dialog) override;
   Task<std::optional<std::string>> showTextInput(TextInputDialog dialog) override;
   Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial) override;

@@ -175,12 +175,13 @@ void WindowDialogs::forget(const void* kept) {
   std::erase_if(_choosers, [kept](const auto& chooser) { return chooser.get() == kept; });
 }
 
-Task<void> WindowDialogs::showOk(std::string title, std::string message) {
+Task<void> WindowDialogs::showOk(std::string title, std::string message,
+                                 std::string okLabel) {
   Completion<bool> done;
   auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(title, false, Gtk::MESSAGE_OTHER,
                                                                  Gtk::BUTTONS_NONE, true));
   if (!message.empty()) dialog->set_secondary_text(message);
-  dialog->add_button("OK", Gtk::RESPONSE_OK);
+  dialog->add_button(okLabel, Gtk::RESPONSE_OK);
   dialog->set_default_response(Gtk::RESPONSE_OK);
   dialog->signal_response().connect([this, dialog, done](int) {
     done.complete(true);

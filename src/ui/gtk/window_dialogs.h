@@ -25,7 +25,7 @@ class WindowDialogs : public sigc::trackable {
   explicit WindowDialogs(std::function<Gtk::Window*()> parent);
   ~WindowDialogs();
 
-  Task<void> showOk(std::string title, std::string message);
+  Task<void> showOk(std::string title, std::string message, std::string okLabel);
   Task<bool> showOkCancel(OkCancelDialog dialog);
   Task<std::optional<std::string>> showTextInput(TextInputDialog dialog);
   Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial);

@@ -129,7 +129,7 @@ bool VotingController::setVotingMultiple(const std::string& optionId, bool selec
 Task<void> VotingController::onMultipleChoiceToggled(std::string optionId, bool selected) {
   if (setVotingMultiple(optionId, selected)) co_return;
   if (Window* shown = window())
-    co_await shown->showOk(kLimitNotice + std::to_string(requestedVotesCount()), "");
+    co_await shown->showOk(kLimitNotice + std::to_string(requestedVotesCount()), "", "ok");
 }
 
 OptionInput VotingController::optionInput(const VotingOption& option) const {
@@ -185,7 +185,7 @@ Task<bool> VotingController::askSendVotes() {
 }
 
 Task<void> VotingController::previewOnlyMessage() {
-  if (Window* shown = window()) co_await shown->showOk(kPreviewNotice, "");
+  if (Window* shown = window()) co_await shown->showOk(kPreviewNotice, "", "ok");
 }
 
 Task<VotingController::SendOutcome> VotingController::sendVotes() {
