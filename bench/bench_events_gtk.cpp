@@ -12,6 +12,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/main.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
@@ -97,9 +98,16 @@ class Shown {
     _window.add(widget);
     widget.show();
   }
+  // In a scrolling view, as the page shows its list.
+  void showScrolled(Gtk::Widget& widget) {
+    _scrolled.add(widget);
+    widget.show();
+    show(_scrolled);
+  }
 
  private:
   Gtk::Window _window;
+  Gtk::ScrolledWindow _scrolled;
 };
 
 std::unique_ptr<EventListPage> openPage(Shown& shown,
@@ -171,7 +179,7 @@ void labelRowsFloor(benchmark::State& state, int rows) {
     for (int i = 0; i < rows; ++i)
       list.append(*Gtk::make_managed<Gtk::Label>("Veranstaltung " + std::to_string(i)));
     list.show_all();
-    shown.show(list);
+    shown.showScrolled(list);
     untilDrawn(shown.window());
     state.SetIterationTime(seconds(start));
   }
