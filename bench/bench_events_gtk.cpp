@@ -139,6 +139,7 @@ void BM_EventPageComplete(benchmark::State& state) {
     untilIdle();
     untilDrawn(shown.window());
     state.SetIterationTime(seconds(start));
+    if (!page->allRowsDone()) state.SkipWithError("rows left unbuilt");
   }
 }
 
@@ -197,8 +198,7 @@ void registerAll() {
   add("BM_EventPageFilter_Floor",
       [](benchmark::State& s) { labelRowsFloor(s, kOpenEvents + kEndedEvents); });
   add("BM_EventPageRedraw", BM_EventPageRedraw);
-  add("BM_EventPageRedraw_Floor",
-      [](benchmark::State& s) { labelRowsFloor(s, kOpenEvents); });
+  add("BM_EventPageRedraw_Floor", [](benchmark::State& s) { labelRowsFloor(s, kOpenEvents); });
 }
 
 }  // namespace

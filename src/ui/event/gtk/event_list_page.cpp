@@ -193,8 +193,8 @@ void EventListPage::redrawRows(EventController& screen) {
   }
   _shownRows = std::move(rows);
 
-  for (size_t built = 0; shownNow < kFirstRows && built < kMaxFirstRows &&
-                         _toShow.empty() && _pendingNext < _pending.size();
+  for (size_t built = 0; shownNow < kFirstRows && built < kMaxFirstRows && _toShow.empty() &&
+                         _pendingNext < _pending.size();
        ++built) {
     if (_pending[_pendingNext].second) ++shownNow;
     buildNextRow();
@@ -214,8 +214,7 @@ void EventListPage::newEventList() {
   _eventList->set_selection_mode(Gtk::SELECTION_NONE);
   _eventList->set_activate_on_single_click(true);
   _eventList->get_accessible()->set_name(C::kEventCardTitle);
-  _eventList->signal_row_activated().connect(
-      [this](Gtk::ListBoxRow* row) { onRowActivated(row); });
+  _eventList->signal_row_activated().connect([this](Gtk::ListBoxRow* row) { onRowActivated(row); });
   // The list shown before goes with its rows.
   _eventCard.setChild(*_eventList);
 }
@@ -228,13 +227,19 @@ void EventListPage::buildNextRow() {
   _items.push_back(item);
 }
 
-bool EventListPage::buildMoreRows(size_t count) {
-  for (size_t done = 0; done < count && !allRowsDone(); ++done) {
+bool EventListPage::buildMoreRows() {
+  const gint64 end = g_get_monotonic_time() + kBatchMicroseconds;
+  // A row shown costs its layout in the next frame, not here: as many per
+  // batch as at once on a redraw.
+  size_t shown = 0;
+  while (!allRowsDone() && shown < kFirstRows) {
     if (_toShowNext < _toShow.size()) {
       _toShow[_toShowNext++]->show();
+      ++shown;
     } else {
       buildNextRow();
     }
+    if (g_get_monotonic_time() >= end) break;
   }
   return !allRowsDone();
 }
@@ -245,7 +250,7 @@ void EventListPage::buildPendingAfterNextFrame() {
   _building = signal_draw().connect(
       [this](const Cairo::RefPtr<Cairo::Context>&) {
         _building.disconnect();
-        _building = Glib::signal_idle().connect([this] { return buildMoreRows(kRowsPerBatch); },
+        _building = Glib::signal_idle().connect([this] { return buildMoreRows(); },
                                                 Glib::PRIORITY_DEFAULT_IDLE);
         return false;
       },

@@ -41,10 +41,11 @@ namespace vorlix {
 class EventListPage : public Page {
  public:
   // Rows shown at once on a redraw (building at most kMaxFirstRows rows to
-  // find them), and rows built or shown per idle batch after it.
+  // find them), and the time an idle batch after it may take to build or
+  // show rows: short enough that scrolling meanwhile stays smooth.
   static constexpr size_t kFirstRows = 20;
   static constexpr size_t kMaxFirstRows = 40;
-  static constexpr size_t kRowsPerBatch = 20;
+  static constexpr gint64 kBatchMicroseconds = 20'000;
 
   explicit EventListPage(std::shared_ptr<EventController> controller);
   ~EventListPage() override;
@@ -78,8 +79,9 @@ class EventListPage : public Page {
   void newEventList();
   // Builds the next pending row at the end of the list.
   void buildNextRow();
-  // Shows or builds up to `count` pending rows; false once none is left.
-  bool buildMoreRows(size_t count);
+  // Shows or builds pending rows for about kBatchMicroseconds, at least
+  // one; false once none is left.
+  bool buildMoreRows();
   void buildPendingAfterNextFrame();
   void onGroupChosen();
   void onRowActivated(Gtk::ListBoxRow* row);
