@@ -113,7 +113,7 @@ def main():
         activate(client, "Lea", "check box")
         client.wait_for_text("Anzahl der Optionen überschritten", timeout=10)
         client.shot("multiple-choice-limit")
-        client.press("OK")
+        client.press("ok")
         if client.find("Lea", "check box").checked:
             raise AssertionError("the refused option stays ticked")
         activate(client, "Abstimmen (2 von 2)")
