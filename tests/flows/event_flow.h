@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "flow_fixture.h"
+#include "registered_flow.h"
 #include "ui/event/event_controller.h"
 #include "ui/event/event_lot_controller.h"
 #include "ui/input_mask.h"
@@ -18,14 +18,8 @@
 
 namespace vorlix::test {
 
-class EventFlow : public LocalServerFlowTest {
+class EventFlow : public RegisteredFlowTest {
  public:
-  EventFlow() : LocalServerFlowTest(true) {}
-
-  void SetUp() override;
-
-  // The demo printout's entry for the event of that name.
-  [[nodiscard]] const nlohmann::json& demoEvent(const std::string& name) const;
   [[nodiscard]] std::string demoCode(const std::string& eventName, int index = 0) const;
 
   // Opens the browser from the home screen and waits for its first load.
@@ -55,7 +49,6 @@ class EventFlow : public LocalServerFlowTest {
     return count;
   }
 
-  std::shared_ptr<Wallet> wallet;
   std::shared_ptr<EventController> browser;
 };
 
