@@ -22,11 +22,13 @@ PageFrame::PageFrame(Gtk::Box& page, PageFrameOptions options)
   if (options.busyCover) body = &_loader.emplace(*body);
 
   page.pack_start(_appBar, Gtk::PACK_SHRINK);
+  if (_errorPlace == ErrorPlace::aboveBody) page.pack_start(_error, Gtk::PACK_SHRINK);
   page.pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
   content().set_margin_top(16);
   content().set_margin_bottom(options.marginBottom);
   switch (_errorPlace) {
     case ErrorPlace::none:
+    case ErrorPlace::aboveBody:
       break;
     case ErrorPlace::below:
       page.pack_start(_error, Gtk::PACK_SHRINK);

@@ -24,6 +24,7 @@ struct PageFrameOptions {
   enum class ErrorPlace {
     none,       // the screen shows its errors itself
     below,      // under the body, at the bottom of the window
+    aboveBody,  // between the title bar and the body
     bodyTop,    // first in the scrolling body
     footer,     // first in the footer
   };

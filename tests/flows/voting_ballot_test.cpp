@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "async/run_sync.h"
-#include "registered_flow.h"
 #include "objects/wallet.h"
+#include "registered_flow.h"
 #include "support/tls_test_server.h"
 #include "ui/voting/voting_controller.h"
 #include "ui/voting/voting_list_controller.h"

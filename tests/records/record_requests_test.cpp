@@ -25,7 +25,8 @@ class RecordRequests : public ::testing::Test {
  protected:
   void serve(int status, std::string body) {
     // No server keys: answers are taken without a signature check.
-    _server = test::startAnsweringServer([status, body] { return std::pair(status, body); }, server);
+    _server =
+        test::startAnsweringServer([status, body] { return std::pair(status, body); }, server);
   }
   void SetUp() override { _savedCaFile = Settings::current().caFile; }
   void TearDown() override { Settings::current().caFile = _savedCaFile; }

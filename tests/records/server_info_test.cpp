@@ -30,7 +30,8 @@ std::string serverKeys() {
 class ServerInfo : public ::testing::Test {
  protected:
   void serve(std::string body, int status = 200) {
-    _server = test::startAnsweringServer([status, body] { return std::pair(status, body); }, server);
+    _server =
+        test::startAnsweringServer([status, body] { return std::pair(status, body); }, server);
   }
   void SetUp() override { _saved = Settings::current(); }
   void TearDown() override {

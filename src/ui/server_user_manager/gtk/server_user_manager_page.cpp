@@ -29,9 +29,9 @@ TextFieldOptions field(const char* label, bool hidden) {
 ServerUserManagerPage::ServerUserManagerPage(
     std::shared_ptr<ServerUserManagerController> controller)
     : Page(controller),
-      _frame(*this, {.title = C::kTitle,
-                     .onBack = [this] { goBack(); },
-                     .scrollKey = "server_user_manager"}),
+      _frame(
+          *this,
+          {.title = C::kTitle, .onBack = [this] { goBack(); }, .scrollKey = "server_user_manager"}),
       _keyManagerColumn(Gtk::ORIENTATION_VERTICAL, 12),
       _startVerification(C::kStartVerification, ButtonMain::Style::standard,
                          [this] {

@@ -30,7 +30,6 @@ DecryptWalletPage::DecryptWalletPage(std::shared_ptr<DecryptWalletController> co
       _text("Bitte gebe Dein Passwort ein, um den Schlüsselbund zu entsperren."),
       _pwd(passwordField()),
       _submit("Schlüsselbund entsperren") {
-
   _text.set_xalign(0);
   _text.set_line_wrap(true);
   _pwd.onChanged = [this](const TextInput& value) {

@@ -24,7 +24,6 @@ ImportWalletPage::ImportWalletPage(std::shared_ptr<ImportController> controller)
       _choose("Schlüsselbund-Datei auswählen", ButtonMain::Style::standard, [this] {
         if (auto* screen = controllerAs<ImportController>()) screen->run(screen->loadWalletFile());
       }) {
-
   _text.set_xalign(0);
   _text.set_line_wrap(true);
   _error.set_xalign(0);
