@@ -57,6 +57,14 @@ std::shared_ptr<EventLotController> EventFlow::openCodeScreen(const std::string&
   return screen;
 }
 
+EventFlow::OpenedEvent EventFlow::openClubEvent(const std::string& eventName) {
+  openBrowser();
+  chooseGroup("verein");
+  OpenedEvent opened{event(eventName), nullptr};
+  opened.screen = openCodeScreen(eventName);
+  return opened;
+}
+
 void EventFlow::typeMasked(TextInput& input, const std::string& pattern, const std::string& typed) {
   const InputMask mask(pattern);
   // One character at a time, as a person types.

@@ -36,6 +36,12 @@ class EventFlow : public RegisteredFlowTest {
   [[nodiscard]] std::vector<std::string> activeNames() const;
   // Opens the code screen for the event (not waiting for it to close).
   std::shared_ptr<EventLotController> openCodeScreen(const std::string& eventName);
+  struct OpenedEvent {
+    VotingEvent event;
+    std::shared_ptr<EventLotController> screen;
+  };
+  // Opens the browser on the group "verein" and the code screen of its event.
+  OpenedEvent openClubEvent(const std::string& eventName);
   // Types the text into the input as the code screen's mask shapes it.
   static void typeMasked(TextInput& input, const std::string& pattern, const std::string& typed);
   // A code of the event's form with check digits that fit but that the
