@@ -1,13 +1,11 @@
 #include "ui/event/gtk/event_list_page.h"
 
 #include <atkmm/object.h>
-#include <glibmm/markup.h>
-#include <gtkmm/grid.h>
+#include <glibmm/main.h>
 
 #include "objects/voting_server.h"
 #include "ui/event/gtk/event_widgets.h"
 #include "ui/gtk/page_registry.h"
-#include "widgets/read_more_text.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {
@@ -104,74 +102,14 @@ EventListPage::EventListPage(std::shared_ptr<EventController> controller)
   _emptyCard.setChild(_emptyRow, false);
   content.pack_start(_emptyCard, Gtk::PACK_SHRINK);
 
-  _eventList.set_selection_mode(Gtk::SELECTION_NONE);
-  _eventList.set_activate_on_single_click(true);
-  _eventList.get_accessible()->set_name(C::kEventCardTitle);
-  _eventList.signal_row_activated().connect([this](Gtk::ListBoxRow* row) { onRowActivated(row); });
-  _eventCard.setChild(_eventList);
+  newEventList();
   content.pack_start(_eventCard, Gtk::PACK_SHRINK);
   show_all();
   _eventCard.hide();
 }
 
-Gtk::ListBoxRow* EventListPage::makeRow(const EventRow& row) {
-  auto* item = Gtk::make_managed<Gtk::ListBoxRow>();
-  item->get_accessible()->set_name(row.title);
-  item->set_activatable(true);
-  event_widgets::ensureStyles();
-  if (row.highlighted) item->get_style_context()->add_class("event-row-highlight");
-  item->get_style_context()->add_class("event-row");
-  auto* grid = Gtk::make_managed<Gtk::Grid>();
-  grid->set_column_spacing(16);
-  grid->set_margin_top(8);
-  grid->set_margin_bottom(8);
-  grid->set_margin_start(8);
-  grid->set_margin_end(8);
+EventListPage::~EventListPage() { _building.disconnect(); }
 
-  Gtk::Widget* leading = nullptr;
-  if (row.icon == EventRowIcon::check) {
-    auto* check = Gtk::make_managed<Gtk::Image>();
-    event_widgets::setColoredIcon(*check, "object-select-symbolic", kGreen, 22);
-    check->get_accessible()->set_name("Zugang vorhanden");
-    leading = check;
-  } else {
-    leading = event_widgets::newBadge(row.icon == EventRowIcon::badgeRed);
-  }
-  leading->set_valign(Gtk::ALIGN_CENTER);
-  // Titles line up whichever icon leads.
-  auto* leadingBox = Gtk::make_managed<Gtk::Box>();
-  leadingBox->set_size_request(40, -1);
-  leadingBox->set_center_widget(*leading);
-  grid->attach(*leadingBox, 0, 0);
-
-  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->set_hexpand(true);
-  texts->set_valign(Gtk::ALIGN_CENTER);
-  auto* title = Gtk::make_managed<Gtk::Label>(row.title);
-  wrapText(*title);
-  if (row.titleBold) title->get_style_context()->add_class("event-bold");
-  texts->pack_start(*title, Gtk::PACK_SHRINK);
-  if (!row.shortDescription.empty()) {
-    texts->pack_start(*Gtk::make_managed<ReadMoreText>(row.shortDescription), Gtk::PACK_SHRINK);
-  }
-  grid->attach(*texts, 1, 0);
-
-  // Both counter lines in one label: rows are many, widgets are dear.
-  auto* counters = Gtk::make_managed<Gtk::Label>();
-  std::string first = Glib::Markup::escape_text(row.firstLine).raw();
-  if (row.firstLineBold) first = "<b>" + first + "</b>";
-  if (row.firstLineGreen)
-    first = std::string("<span foreground=\"") + kGreen + "\">" + first + "</span>";
-  counters->set_markup(first + "\n" + Glib::Markup::escape_text(row.secondLine).raw());
-  counters->set_justify(Gtk::JUSTIFY_RIGHT);
-  counters->set_xalign(1);
-  counters->set_valign(Gtk::ALIGN_CENTER);
-  grid->attach(*counters, 2, 0);
-
-  item->add(*grid);
-  item->show_all();
-  return item;
-}
 void EventListPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
@@ -216,9 +154,107 @@ void EventListPage::redrawRows(EventController& screen) {
   _emptyCard.set_visible(rows.empty());
   _eventCard.set_visible(!rows.empty());
   if (rows == _shownRows) return;
-  for (Gtk::Widget* child : _eventList.get_children()) _eventList.remove(*child);
-  for (const EventRow& row : rows) _eventList.append(*makeRow(row));
+  const std::vector<VotingEvent>& events = screen.events;
+  // The rows built stay while they are those of the first events in order.
+  bool reusable = _items.size() <= events.size();
+  for (size_t i = 0; reusable && i < _items.size(); ++i)
+    reusable = _items[i]->eventId() == events[i].eventId;
+  if (!reusable) newEventList();
+
+  std::unordered_map<std::string, const EventRow*> shown;
+  for (const EventRow& row : rows) shown.emplace(row.eventId, &row);
+  _toShow.clear();
+  _toShowNext = 0;
+  // Rows that show now, in list order: the first screenful comes at once.
+  size_t shownNow = 0;
+  for (EventRowItem* item : _items) {
+    auto found = shown.find(item->eventId());
+    if (found == shown.end()) {
+      if (item->get_visible()) item->hide();
+      continue;
+    }
+    item->update(*found->second);
+    if (item->get_visible() || shownNow < kFirstRows) {
+      item->show();
+      ++shownNow;
+    } else {
+      _toShow.push_back(item);
+    }
+  }
+  _pending.clear();
+  _pendingNext = 0;
+  for (size_t i = _items.size(); i < events.size(); ++i) {
+    auto found = shown.find(events[i].eventId);
+    if (found != shown.end()) {
+      _pending.emplace_back(*found->second, true);
+    } else {
+      _pending.emplace_back(screen.eventRow(events[i]), false);
+    }
+  }
   _shownRows = std::move(rows);
+
+  for (size_t built = 0; shownNow < kFirstRows && built < kMaxFirstRows && _toShow.empty() &&
+                         _pendingNext < _pending.size();
+       ++built) {
+    if (_pending[_pendingNext].second) ++shownNow;
+    buildNextRow();
+  }
+  if (allRowsDone()) {
+    _building.disconnect();
+  } else {
+    buildPendingAfterNextFrame();
+  }
+}
+
+void EventListPage::newEventList() {
+  _items.clear();
+  _toShow.clear();
+  _toShowNext = 0;
+  _eventList = Gtk::make_managed<Gtk::ListBox>();
+  _eventList->set_selection_mode(Gtk::SELECTION_NONE);
+  _eventList->set_activate_on_single_click(true);
+  _eventList->get_accessible()->set_name(C::kEventCardTitle);
+  _eventList->signal_row_activated().connect([this](Gtk::ListBoxRow* row) { onRowActivated(row); });
+  // The list shown before goes with its rows.
+  _eventCard.setChild(*_eventList);
+}
+
+void EventListPage::buildNextRow() {
+  const auto& [row, visible] = _pending[_pendingNext++];
+  auto* item = Gtk::make_managed<EventRowItem>(row);
+  if (!visible) item->hide();
+  _eventList->append(*item);
+  _items.push_back(item);
+}
+
+bool EventListPage::buildMoreRows() {
+  const gint64 end = g_get_monotonic_time() + kBatchMicroseconds;
+  // A row shown costs its layout in the next frame, not here: as many per
+  // batch as at once on a redraw.
+  size_t shown = 0;
+  while (!allRowsDone() && shown < kFirstRows) {
+    if (_toShowNext < _toShow.size()) {
+      _toShow[_toShowNext++]->show();
+      ++shown;
+    } else {
+      buildNextRow();
+    }
+    if (g_get_monotonic_time() >= end) break;
+  }
+  return !allRowsDone();
+}
+
+void EventListPage::buildPendingAfterNextFrame() {
+  // Already waiting for the frame or building: that work takes the new rows.
+  if (_building.connected()) return;
+  _building = signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        _building.disconnect();
+        _building = Glib::signal_idle().connect([this] { return buildMoreRows(); },
+                                                Glib::PRIORITY_DEFAULT_IDLE);
+        return false;
+      },
+      true);
 }
 
 void EventListPage::onGroupChosen() {
@@ -237,12 +273,10 @@ void EventListPage::onGroupChosen() {
 
 void EventListPage::onRowActivated(Gtk::ListBoxRow* row) {
   auto* screen = controllerAs<C>();
-  if (!screen || !row) return;
-  const int index = row->get_index();
-  if (index < 0 || index >= static_cast<int>(_shownRows.size())) return;
-  const std::string& eventId = _shownRows[static_cast<size_t>(index)].eventId;
+  auto* item = dynamic_cast<EventRowItem*>(row);
+  if (!screen || !item) return;
   for (const VotingEvent& event : screen->events) {
-    if (event.eventId == eventId) {
+    if (event.eventId == item->eventId()) {
       screen->run(screen->onEventTapped(event));
       return;
     }

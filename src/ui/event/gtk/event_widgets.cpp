@@ -35,12 +35,22 @@ void ensureStyles() {
 }
 
 Gtk::Label* newBadge(bool red) {
-  ensureStyles();
-  auto* badge = Gtk::make_managed<Gtk::Label>("new");
-  badge->get_style_context()->add_class("event-badge");
-  if (red) badge->get_style_context()->add_class("red");
-  badge->set_valign(Gtk::ALIGN_CENTER);
+  auto* badge = Gtk::make_managed<Gtk::Label>();
+  styleBadge(*badge, red);
   return badge;
+}
+
+void styleBadge(Gtk::Label& badge, bool red) {
+  ensureStyles();
+  badge.set_text("new");
+  auto context = badge.get_style_context();
+  context->add_class("event-badge");
+  if (red) {
+    context->add_class("red");
+  } else {
+    context->remove_class("red");
+  }
+  badge.set_valign(Gtk::ALIGN_CENTER);
 }
 
 Glib::RefPtr<Gdk::Pixbuf> coloredIcon(const std::string& iconName, const std::string& color,

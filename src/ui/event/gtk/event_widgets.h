@@ -17,6 +17,8 @@ void ensureStyles();
 
 // A small "new" badge, red or light grey (managed).
 Gtk::Label* newBadge(bool red);
+// Makes the label such a badge, or switches its colour.
+void styleBadge(Gtk::Label& badge, bool red);
 // A symbolic icon in the colour given ("#rrggbb"), made once per name,
 // colour and size.
 Glib::RefPtr<Gdk::Pixbuf> coloredIcon(const std::string& iconName, const std::string& color,
