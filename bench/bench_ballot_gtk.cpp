@@ -96,18 +96,36 @@ struct PlainRows {
   }
 };
 
+// Shows the ballot page in the window and waits for its first frame, or for
+// the frame after every card was built.
+std::unique_ptr<Page> showBallot(const std::shared_ptr<VotingController>& controller,
+                                 bool allCards) {
+  std::unique_ptr<Page> page = PageRegistry::makePage(controller);
+  window().add(*page);
+  page->show();
+  if (allCards) {
+    auto* ballotPage = dynamic_cast<VotingPage*>(page.get());
+    while (!ballotPage->allCardsBuilt()) gtk_main_iteration_do(TRUE);
+  }
+  waitForFrame(*page);
+  return page;
+}
+
+// Outside the timing: takes the shown widget out of the window and destroys it.
+template <class T>
+void closeUntimed(benchmark::State& state, std::unique_ptr<T>& shown) {
+  state.PauseTiming();
+  window().remove();
+  shown.reset();
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  state.ResumeTiming();
+}
+
 void BM_OpenBallot(benchmark::State& state) {
   auto controller = ballot();
   for (auto _ : state) {
-    std::unique_ptr<Page> page = PageRegistry::makePage(controller);
-    window().add(*page);
-    page->show();
-    waitForFrame(*page);
-    state.PauseTiming();
-    window().remove();
-    page.reset();
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    state.ResumeTiming();
+    std::unique_ptr<Page> page = showBallot(controller, false);
+    closeUntimed(state, page);
   }
 }
 
@@ -116,17 +134,8 @@ void BM_OpenBallot(benchmark::State& state) {
 void BM_OpenBallotAllCards(benchmark::State& state) {
   auto controller = ballot();
   for (auto _ : state) {
-    std::unique_ptr<Page> page = PageRegistry::makePage(controller);
-    window().add(*page);
-    page->show();
-    auto* ballotPage = dynamic_cast<VotingPage*>(page.get());
-    while (!ballotPage->allCardsBuilt()) gtk_main_iteration_do(TRUE);
-    waitForFrame(*page);
-    state.PauseTiming();
-    window().remove();
-    page.reset();
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    state.ResumeTiming();
+    std::unique_ptr<Page> page = showBallot(controller, true);
+    closeUntimed(state, page);
   }
 }
 
@@ -135,22 +144,13 @@ void BM_OpenBallot_Floor(benchmark::State& state) {
     auto rows = std::make_unique<PlainRows>();
     window().add(rows->scroll);
     waitForFrame(rows->scroll);
-    state.PauseTiming();
-    window().remove();
-    rows.reset();
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    state.ResumeTiming();
+    closeUntimed(state, rows);
   }
 }
 
 void BM_RedrawAfterAnswer(benchmark::State& state) {
   auto controller = ballot();
-  std::unique_ptr<Page> page = PageRegistry::makePage(controller);
-  window().add(*page);
-  page->show();
-  auto* ballotPage = dynamic_cast<VotingPage*>(page.get());
-  while (!ballotPage->allCardsBuilt()) gtk_main_iteration_do(TRUE);
-  waitForFrame(*page);
+  std::unique_ptr<Page> page = showBallot(controller, true);
   int64_t value = 0;
   for (auto _ : state) {
     value = (value + 1) % 11;

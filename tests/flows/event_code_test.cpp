@@ -12,10 +12,7 @@ namespace {
 
 TEST_F(EventFlow, RedeemedCodeOpensTheVotingsAndReturnsToTheBrowser) {
   LogCapture log;
-  openBrowser();
-  chooseGroup("verein");
-  const VotingEvent assembly = event("Mitgliederversammlung");
-  auto screen = openCodeScreen("Mitgliederversammlung");
+  const auto [assembly, screen] = openClubEvent("Mitgliederversammlung");
   EXPECT_TRUE(screen->showCodeCard());
   EXPECT_FALSE(screen->showIdCard());
   EXPECT_FALSE(browser->votingAllowNext()) << "no code yet";
@@ -46,10 +43,7 @@ TEST_F(EventFlow, RedeemedCodeOpensTheVotingsAndReturnsToTheBrowser) {
 }
 
 TEST_F(EventFlow, RejectedCodeKeepsTheWalletAndTheInput) {
-  openBrowser();
-  chooseGroup("verein");
-  const VotingEvent assembly = event("Mitgliederversammlung");
-  openCodeScreen("Mitgliederversammlung");
+  const VotingEvent assembly = openClubEvent("Mitgliederversammlung").event;
   const std::string forged =
       forgedCode(demoCode("Mitgliederversammlung"), assembly.lotCodeValues.crcLength);
   typeMasked(browser->lotCodeTextController, assembly.lotCodeValues.pattern, forged);
@@ -68,10 +62,7 @@ TEST_F(EventFlow, RejectedCodeKeepsTheWalletAndTheInput) {
 }
 
 TEST_F(EventFlow, EnterPassesTheButtonsGateAndNothingIsSentTwice) {
-  openBrowser();
-  chooseGroup("verein");
-  const VotingEvent assembly = event("Mitgliederversammlung");
-  openCodeScreen("Mitgliederversammlung");
+  const VotingEvent assembly = openClubEvent("Mitgliederversammlung").event;
   const std::string code = demoCode("Mitgliederversammlung");
 
   // Codes that fail their check are not sent.
@@ -168,10 +159,7 @@ TEST_F(EventFlow, UserIdWithTanIsSubmittedOrRefused) {
 }
 
 TEST_F(EventFlow, BothWaysEventTakesOneWayAtATime) {
-  openBrowser();
-  chooseGroup("verein");
-  const VotingEvent closing = event("Jahresabschluss");
-  auto screen = openCodeScreen("Jahresabschluss");
+  const auto [closing, screen] = openClubEvent("Jahresabschluss");
   EXPECT_TRUE(screen->showOr());
   EXPECT_TRUE(screen->idInputsShown());
   EXPECT_TRUE(screen->showCodeCard());
@@ -204,10 +192,7 @@ TEST_F(EventFlow, BothWaysEventTakesOneWayAtATime) {
 }
 
 TEST_F(EventFlow, CodesOnlyWithAnAccountOpensTheVotingsWithoutSending) {
-  openBrowser();
-  chooseGroup("verein");
-  const VotingEvent assembly = event("Mitgliederversammlung");
-  openCodeScreen("Mitgliederversammlung");
+  const VotingEvent assembly = openClubEvent("Mitgliederversammlung").event;
   typeMasked(browser->lotCodeTextController, assembly.lotCodeValues.pattern,
              demoCode("Mitgliederversammlung"));
   submit();

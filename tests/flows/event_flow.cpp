@@ -4,35 +4,8 @@
 
 #include "async/run_sync.h"
 #include "objects/voting_server.h"
-#include "ui/server_user_manager/server_user_manager_controller.h"
-#include "ui/voting_server/server_url_controller.h"
 
 namespace vorlix::test {
-
-void EventFlow::SetUp() {
-  LocalServerFlowTest::SetUp();
-  wallet = makeUnlockedWallet("Anna", "pw");
-  openWallet(wallet);
-  auto servers = ServerUrlController::create();
-  runSync(servers->initController());
-  ASSERT_FALSE(servers->servers.empty());
-  runSync(servers->checkServer(servers->servers.front()));
-  ASSERT_NE(mc->server, nullptr);
-  // The wallet's own identity, registered by hand as a person does.
-  auto registration = ServerUserManagerController::create();
-  registration->participantIdController.setText(local->demo()["participants"][0]["participantId"]);
-  registration->verificationCodeController.setText(
-      local->demo()["participants"][0]["verificationCode"]);
-  runSync(registration->onManualRegistration());
-  ASSERT_TRUE(registration->registered);
-}
-
-const nlohmann::json& EventFlow::demoEvent(const std::string& name) const {
-  for (const auto& entry : local->demo()["events"]) {
-    if (entry["name"] == name) return entry;
-  }
-  throw std::runtime_error("no demo event " + name);
-}
 
 std::string EventFlow::demoCode(const std::string& eventName, int index) const {
   return demoEvent(eventName)["lotCodes"][index];
@@ -82,6 +55,14 @@ std::shared_ptr<EventLotController> EventFlow::openCodeScreen(const std::string&
   auto screen = std::dynamic_pointer_cast<EventLotController>(window.top());
   EXPECT_NE(screen, nullptr);
   return screen;
+}
+
+EventFlow::OpenedEvent EventFlow::openClubEvent(const std::string& eventName) {
+  openBrowser();
+  chooseGroup("verein");
+  OpenedEvent opened{event(eventName), nullptr};
+  opened.screen = openCodeScreen(eventName);
+  return opened;
 }
 
 void EventFlow::typeMasked(TextInput& input, const std::string& pattern, const std::string& typed) {

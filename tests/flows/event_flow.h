@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "flow_fixture.h"
+#include "registered_flow.h"
 #include "ui/event/event_controller.h"
 #include "ui/event/event_lot_controller.h"
 #include "ui/input_mask.h"
@@ -18,14 +18,8 @@
 
 namespace vorlix::test {
 
-class EventFlow : public LocalServerFlowTest {
+class EventFlow : public RegisteredFlowTest {
  public:
-  EventFlow() : LocalServerFlowTest(true) {}
-
-  void SetUp() override;
-
-  // The demo printout's entry for the event of that name.
-  [[nodiscard]] const nlohmann::json& demoEvent(const std::string& name) const;
   [[nodiscard]] std::string demoCode(const std::string& eventName, int index = 0) const;
 
   // Opens the browser from the home screen and waits for its first load.
@@ -42,6 +36,12 @@ class EventFlow : public LocalServerFlowTest {
   [[nodiscard]] std::vector<std::string> activeNames() const;
   // Opens the code screen for the event (not waiting for it to close).
   std::shared_ptr<EventLotController> openCodeScreen(const std::string& eventName);
+  struct OpenedEvent {
+    VotingEvent event;
+    std::shared_ptr<EventLotController> screen;
+  };
+  // Opens the browser on the group "verein" and the code screen of its event.
+  OpenedEvent openClubEvent(const std::string& eventName);
   // Types the text into the input as the code screen's mask shapes it.
   static void typeMasked(TextInput& input, const std::string& pattern, const std::string& typed);
   // A code of the event's form with check digits that fit but that the
@@ -55,7 +55,6 @@ class EventFlow : public LocalServerFlowTest {
     return count;
   }
 
-  std::shared_ptr<Wallet> wallet;
   std::shared_ptr<EventController> browser;
 };
 

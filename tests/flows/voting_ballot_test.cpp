@@ -15,14 +15,12 @@
 #include <vector>
 
 #include "async/run_sync.h"
-#include "flow_fixture.h"
 #include "objects/wallet.h"
+#include "registered_flow.h"
 #include "support/tls_test_server.h"
-#include "ui/server_user_manager/server_user_manager_controller.h"
 #include "ui/voting/voting_controller.h"
 #include "ui/voting/voting_list_controller.h"
 #include "ui/voting_result/voting_result_controller.h"
-#include "ui/voting_server/server_url_controller.h"
 
 namespace vorlix::test {
 namespace {
@@ -41,44 +39,20 @@ Step single(std::string option) { return {Step::Kind::single, std::move(option)}
 Step tick(std::string option) { return {Step::Kind::tick, std::move(option)}; }
 Step untick(std::string option) { return {Step::Kind::untick, std::move(option)}; }
 
-class VotingFlow : public LocalServerFlowTest {
+class VotingFlow : public RegisteredFlowTest {
  public:
-  VotingFlow() : LocalServerFlowTest(true) {}
-
   void SetUp() override {
-    LocalServerFlowTest::SetUp();
-    wallet = makeUnlockedWallet("Anna", "pw");
-    openWallet(wallet);
-    auto servers = ServerUrlController::create();
-    runSync(servers->initController());
-    ASSERT_FALSE(servers->servers.empty());
-    runSync(servers->checkServer(servers->servers.front()));
-    server = mc->server;
-    ASSERT_NE(server, nullptr);
-
-    auto registration = ServerUserManagerController::create();
-    registration->participantIdController.setText(demoText("participants", 0, "participantId"));
-    registration->verificationCodeController.setText(
-        demoText("participants", 0, "verificationCode"));
-    runSync(registration->onManualRegistration());
-    ASSERT_TRUE(registration->registered);
-
-    const Json* assembly = nullptr;
-    for (const auto& e : local->demo()["events"])
-      if (e["name"] == "Mitgliederversammlung") assembly = &e;
-    ASSERT_NE(assembly, nullptr);
-    event.eventId = (*assembly)["id"];
-    event.name = (*assembly)["name"];
+    RegisteredFlowTest::SetUp();
+    if (HasFatalFailure()) return;
+    const Json& assembly = demoEvent("Mitgliederversammlung");
+    event.eventId = assembly["id"];
+    event.name = assembly["name"];
     event.serverUrl = server->url;
     VotingCredentialResponse redeemed = runSync(wallet->requestVotingCredentialsFromLot(
-        event, (*assembly)["lotCodes"][0].get<std::string>(), server));
+        event, assembly["lotCodes"][0].get<std::string>(), server));
     ASSERT_EQ(redeemed.keySubmissionOk, true);
     account = wallet->accountForEvent(*server, event.eventId);
     ASSERT_NE(account, nullptr);
-  }
-
-  [[nodiscard]] std::string demoText(const char* list, int index, const char* key) const {
-    return local->demo()[list][index][key];
   }
 
   // Opens the voting list above the home screen and waits for its votings.
@@ -175,8 +149,6 @@ class VotingFlow : public LocalServerFlowTest {
     return text.find(*voting.id) != std::string::npos;
   }
 
-  std::shared_ptr<Wallet> wallet;
-  std::shared_ptr<VotingServer> server;
   std::shared_ptr<Account> account;
   VotingEvent event;
   std::shared_ptr<VotingListController> list;

@@ -25,16 +25,13 @@ def main():
     client = None
     try:
         client = Client.for_local_server(info)
-        client.wait_for_text("Willkommen bei Vorlix")
-        client.create_wallet(NAME, PASSWORD)
-        client.connect_from_directory(info["serverName"])
+        client.start_connected(info["serverName"], NAME, PASSWORD)
         client.register_by_hand(demo["participants"][0])
 
-        client.press("abstimmen")
-        client.wait_for_text("Veranstaltungsfilter:")
+        client.open_browser()
         client.wait_for_text("In dieser Gruppe finden zur Zeit keine Veranstaltung statt.")
         client.shot("browser-no-group")
-        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Demo-Verein")
+        client.choose_group("Demo-Verein")
         client.find(EVENT, "list item", timeout=30)
         client.gone("Frühjahrsfest", timeout=2)
         # The ended events come with "beendete".
@@ -72,7 +69,7 @@ def main():
         client.find("Zugang vorhanden", None)
         client.shot("browser-with-account")
         # Another group: its own events, many of them.
-        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Stadtrat Beispielstadt")
+        client.choose_group("Stadtrat Beispielstadt")
         client.find("Ratssitzung 1", "list item", timeout=30)
         client.gone(EVENT, timeout=5)
         client.shot("browser-council")

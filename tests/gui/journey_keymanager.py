@@ -32,9 +32,7 @@ def main():
     client = None
     try:
         client = Client.for_local_server(info)
-        client.wait_for_text("Willkommen bei Vorlix")
-        client.create_wallet(NAME, PASSWORD)
-        client.connect_from_directory(info["serverName"])
+        client.start_connected(info["serverName"], NAME, PASSWORD)
 
         client.press("Identitätsprüfung starten")
         client.wait_for_text("Für die Identitätsprüfung muss ein neues Fenster", timeout=30)

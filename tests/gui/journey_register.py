@@ -19,10 +19,7 @@ def main():
     client = None
     try:
         client = Client.for_local_server(info)
-        client.wait_for_text("Willkommen bei Vorlix")
-        client.create_wallet(NAME, PASSWORD)
-
-        client.connect_from_directory(info["serverName"])
+        client.start_connected(info["serverName"], NAME, PASSWORD)
 
         # The registration screen follows the connection.
         client.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)

@@ -93,17 +93,11 @@ def main():
     client = None
     try:
         client = Client.for_local_server(info)
-        client.wait_for_text("Willkommen bei Vorlix")
-        client.create_wallet(NAME, PASSWORD)
-        client.connect_from_directory(info["serverName"])
-        client.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
-        client.press("Zurück")
-        client.wait_for_text("Verbunden", timeout=30)
+        client.start_connected(info["serverName"], NAME, PASSWORD)
+        client.leave_registration()
 
         # Events of the group, then the event, entered without an account.
-        client.press("abstimmen")
-        client.wait_for_text("Veranstaltungsfilter:")
-        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Demo-Verein")
+        client.open_browser("Demo-Verein")
         row = client.find("Jahresabschluss", "list item", timeout=30)
         client.shot("events")
         row.click()

@@ -17,17 +17,12 @@ def main():
     client = None
     try:
         client = Client.for_local_server(info)
-        client.wait_for_text("Willkommen bei Vorlix")
-        client.create_wallet(NAME, PASSWORD)
-
         # The server screen lists the directory's entry: the local server.
-        client.connect_from_directory(info["serverName"], shot="server-list")
+        client.start_connected(info["serverName"], NAME, PASSWORD, shot="server-list")
 
         # Without a registration yet the registration screen follows; left
         # without registering, the home screen comes back, connected.
-        client.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
-        client.press("Zurück")
-        client.wait_for_text("Verbunden", timeout=30)
+        client.leave_registration()
         client.wait_for_text("Server: " + info["serverName"])
         client.find("Registrierung erforderlich", "label")
         client.shot("home-connected")

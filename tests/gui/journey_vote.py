@@ -40,15 +40,11 @@ def main():
     client = None
     try:
         client = Client.for_local_server(info)
-        client.wait_for_text("Willkommen bei Vorlix")
-        client.create_wallet(NAME, PASSWORD)
-        client.connect_from_directory(info["serverName"])
+        client.start_connected(info["serverName"], NAME, PASSWORD)
         client.register_by_hand(participant)
 
         # The event account: a participation code redeemed on the code screen.
-        client.press("abstimmen")
-        client.wait_for_text("Veranstaltungsfilter:")
-        client.choose_in_combo("Bitte wähle eine Gruppe aus", "Demo-Verein")
+        client.open_browser("Demo-Verein")
         client.find(EVENT, "list item", timeout=30).click()
         client.wait_for_text("Bitte gebe Deinen Teilnahmecode ein")
         entry = client.find("Teilnahmecode", "text")

@@ -170,6 +170,31 @@ class Client:
             self.shot(shot_done)
         self.press("Verstanden")
 
+    def start_connected(self, server_name, wallet_name, password, shot=None):
+        """From the first start: creates a wallet and connects to the
+        directory's server of that name (`shot` of the server list)."""
+        self.wait_for_text("Willkommen bei Vorlix")
+        self.create_wallet(wallet_name, password)
+        self.connect_from_directory(server_name, shot=shot)
+
+    def leave_registration(self):
+        """On the registration screen that follows a connection: goes back
+        home without registering, still connected."""
+        self.wait_for_text("Wenn Du bereits verifiziert wurdest", timeout=30)
+        self.press("Zurück")
+        self.wait_for_text("Verbunden", timeout=30)
+
+    def open_browser(self, group=None):
+        """From the home screen: opens the event browser ("abstimmen") and,
+        when given, picks the group by its shown name."""
+        self.press("abstimmen")
+        self.wait_for_text("Veranstaltungsfilter:")
+        if group:
+            self.choose_group(group)
+
+    def choose_group(self, group):
+        self.choose_in_combo("Bitte wähle eine Gruppe aus", group)
+
     def register_by_hand(self, participant, verification_code=None):
         """On the registration screen that follows a connection: registers
         with a demo participant (or a participant id and verification code)

@@ -11,28 +11,20 @@
 #include "async/run_sync.h"
 #include "main/settings.h"
 #include "objects/voting_server.h"
+#include "records/records_helpers.h"
 #include "support/tls_test_server.h"
 
 namespace vorlix {
 namespace {
 
-using test::TestRequest;
-using test::TestResponse;
 using test::TlsTestServer;
 
 class EventsByGroup : public ::testing::Test {
  protected:
   void SetUp() override {
     _savedCaFile = Settings::current().caFile;
-    _server = std::make_unique<TlsTestServer>([this](const TestRequest&) {
-      TestResponse response;
-      response.status = status;
-      response.body = body;
-      return response;
-    });
-    Settings::current().caFile = _server->caFile();
     // No server keys: unsigned answers are taken as they are.
-    server.url = _server->url("/api");
+    _server = test::startAnsweringServer([this] { return std::pair(status, body); }, server);
   }
   void TearDown() override { Settings::current().caFile = _savedCaFile; }
   [[nodiscard]] size_t requests() const { return _server->requests().size(); }

@@ -17,7 +17,6 @@ namespace vorlix {
 namespace {
 
 using test::TestRequest;
-using test::TestResponse;
 using test::TlsTestServer;
 
 // A test server answering every request with the same text; the client
@@ -25,15 +24,9 @@ using test::TlsTestServer;
 class RecordRequests : public ::testing::Test {
  protected:
   void serve(int status, std::string body) {
-    _server = std::make_unique<TlsTestServer>([status, body](const TestRequest&) {
-      TestResponse response;
-      response.status = status;
-      response.body = body;
-      return response;
-    });
-    Settings::current().caFile = _server->caFile();
     // No server keys: answers are taken without a signature check.
-    server.url = _server->url("/api");
+    _server =
+        test::startAnsweringServer([status, body] { return std::pair(status, body); }, server);
   }
   void SetUp() override { _savedCaFile = Settings::current().caFile; }
   void TearDown() override { Settings::current().caFile = _savedCaFile; }

@@ -4,11 +4,16 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "main/settings.h"
 #include "objects/account.h"
 #include "objects/voting_server.h"
+#include "support/tls_test_server.h"
 #include "support/vectors.h"
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/yaml_converter.h"
@@ -22,6 +27,21 @@ inline VotingServer keyedServer(const std::string& url) {
   server.setPublicKeyConcat(
       loadVector("keys.json").at("server").at("public_keys_concat").get<std::string>());
   return server;
+}
+
+// A test server answering every request with the status and text that
+// answer() gives at the time; the client trusts its CA from now on (the
+// fixture restores the setting) and `server` points at its API.
+inline std::unique_ptr<TlsTestServer> startAnsweringServer(
+    std::function<std::pair<int, std::string>()> answer, VotingServer& server) {
+  auto started = std::make_unique<TlsTestServer>([answer = std::move(answer)](const TestRequest&) {
+    TestResponse response;
+    std::tie(response.status, response.body) = answer();
+    return response;
+  });
+  Settings::current().caFile = started->caFile();
+  server.url = started->url("/api");
+  return started;
 }
 
 inline Value yamlValue(const std::string& text) { return YamlConverter().toDynamicUnCatch(text); }

@@ -12,6 +12,7 @@
 #include "embed/assets.h"
 #include "main/settings.h"
 #include "objects/voting_server.h"
+#include "records/records_helpers.h"
 #include "support/main_loop.h"
 #include "support/tls_test_server.h"
 #include "support/vectors.h"
@@ -20,7 +21,6 @@ namespace vorlix {
 namespace {
 
 using test::TestRequest;
-using test::TestResponse;
 using test::TlsTestServer;
 
 std::string serverKeys() {
@@ -30,14 +30,8 @@ std::string serverKeys() {
 class ServerInfo : public ::testing::Test {
  protected:
   void serve(std::string body, int status = 200) {
-    _server = std::make_unique<TlsTestServer>([status, body](const TestRequest&) {
-      TestResponse response;
-      response.status = status;
-      response.body = body;
-      return response;
-    });
-    Settings::current().caFile = _server->caFile();
-    server.url = _server->url("/api");
+    _server =
+        test::startAnsweringServer([status, body] { return std::pair(status, body); }, server);
   }
   void SetUp() override { _saved = Settings::current(); }
   void TearDown() override {

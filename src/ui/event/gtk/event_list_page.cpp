@@ -42,13 +42,14 @@ Glib::RefPtr<Gdk::Pixbuf> groupIcon(GroupIconColor color) {
 
 EventListPage::EventListPage(std::shared_ptr<EventController> controller)
     : Page(controller),
-      _appBar(C::kTitle, false, [this] { goBack(); }),
+      _frame(*this, {.title = C::kTitle,
+                     .onBack = [this] { goBack(); },
+                     .scrollKey = "event_list",
+                     .error = PageFrameOptions::ErrorPlace::aboveBody}),
       _refresh("view-refresh-symbolic", C::kRefresh,
                [this] {
                  if (auto* screen = controllerAs<C>()) screen->run(screen->onRefresh());
                }),
-      _scroll("event_list", 0),
-      _loader(_scroll),
       _groupCard(C::kGroupCardTitle),
       _groupColumn(Gtk::ORIENTATION_VERTICAL, 12),
       _groupStore(Gtk::ListStore::create(_groupColumns)),
@@ -61,14 +62,8 @@ EventListPage::EventListPage(std::shared_ptr<EventController> controller)
       _emptyText(C::kNoEvents),
       _eventCard(C::kEventCardTitle) {
   _refresh.get_accessible()->set_name(C::kRefresh);
-  _appBar.addAction(_refresh);
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_error, Gtk::PACK_SHRINK);
-  pack_start(_loader, Gtk::PACK_EXPAND_WIDGET);
-  auto& content = _scroll.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(24);
-  content.set_spacing(4);
+  _frame.appBar().addAction(_refresh);
+  auto& content = _frame.content();
 
   // The group drop-down: a coloured group icon and the name per entry.
   _groups.set_model(_groupStore);
@@ -113,8 +108,7 @@ EventListPage::~EventListPage() { _building.disconnect(); }
 void EventListPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
-  _loader.setBusy(screen->response.isBusy);
-  _error.update(screen->response);
+  _frame.showResponse(screen->response);
   _syncing = true;
   _filterOpen.set_active(screen->eventFilterOpen);
   _filterClosed.set_active(screen->eventFilterClosed);

@@ -31,10 +31,7 @@
 #include "ui/gtk/page.h"
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
-#include "widgets/loader.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
-#include "widgets/server_error_message.h"
+#include "widgets/page_frame.h"
 
 namespace vorlix {
 
@@ -86,11 +83,8 @@ class EventListPage : public Page {
   void onGroupChosen();
   void onRowActivated(Gtk::ListBoxRow* row);
 
-  MyAppBar _appBar;
+  PageFrame _frame;
   ButtonIcon _refresh;
-  ServerErrorMessage _error;
-  ScrollBody _scroll;
-  LoaderBox _loader;
   CardWidget _groupCard;
   Gtk::Box _groupColumn;
   GroupColumns _groupColumns;

@@ -31,9 +31,7 @@ TextFieldOptions maskedField(const char* label, const std::string& pattern, bool
 
 EventLotPage::EventLotPage(std::shared_ptr<EventLotController> controller)
     : Page(controller),
-      _appBar(L::kTitle, false, [this] { goBack(); }),
-      _scroll("event_lot", 0),
-      _loader(_scroll),
+      _frame(*this, {.title = L::kTitle, .onBack = [this] { goBack(); }, .scrollKey = "event_lot"}),
       _idCard(L::kIdCardTitle),
       _idColumn(Gtk::ORIENTATION_VERTICAL, 12),
       _userId(maskedField(L::kUserIdLabel, controller->event.namingValues.pattern, true, false)),
@@ -54,13 +52,7 @@ EventLotPage::EventLotPage(std::shared_ptr<EventLotController> controller)
       _withoutLogin(L::kWithoutLogin, ButtonMain::Style::standard, [this] {
         if (auto* screen = controllerAs<L>()) screen->run(screen->continueWithoutLogin());
       }) {
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_loader, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(_error, Gtk::PACK_SHRINK);
-  auto& content = _scroll.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(24);
-  content.set_spacing(4);
+  auto& content = _frame.content();
 
   _eventIcon.set_from_icon_name("x-office-calendar-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
   _headCard.setTitleWidget(*CardWidget::listTileTitle(
@@ -146,8 +138,7 @@ void EventLotPage::redraw() {
   EventController* controller = events();
   if (!screen || !controller) return;
   const bool busy = controller->response.isBusy;
-  _loader.setBusy(busy);
-  _error.update(controller->response);
+  _frame.showResponse(controller->response);
 
   const bool inputs = screen->showInputs();
   _idCard.set_visible(screen->idInputsShown());

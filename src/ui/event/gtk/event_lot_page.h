@@ -15,10 +15,7 @@
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
 #include "widgets/centered_width.h"
-#include "widgets/loader.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
-#include "widgets/server_error_message.h"
+#include "widgets/page_frame.h"
 #include "widgets/text_field_widget.h"
 
 namespace vorlix {
@@ -36,9 +33,7 @@ class EventLotPage : public Page {
   // The button and Enter in the code field: the controller's gate decides.
   void submit();
 
-  MyAppBar _appBar;
-  ScrollBody _scroll;
-  LoaderBox _loader;
+  PageFrame _frame;
   CardWidget _headCard;
   Gtk::Image _eventIcon;
   CardWidget _idCard;
@@ -58,7 +53,6 @@ class EventLotPage : public Page {
   ButtonMain _back;
   CardWidget _withoutLoginCard;
   ButtonMain _withoutLogin;
-  ServerErrorMessage _error;
   bool _focused = false;
 };
 

@@ -17,22 +17,17 @@ using C = KeyManagerPageController;
 
 KeyManagerPage::KeyManagerPage(std::shared_ptr<KeyManagerPageController> controller)
     : Page(controller),
-      _appBar(C::kTitle, false, [this] { goBack(); }),
-      _scroll("key_manager", 0),
-      _loader(_scroll),
+      _frame(*this, {.title = C::kTitle,
+                     .onBack = [this] { goBack(); },
+                     .scrollKey = "key_manager",
+                     .spacing = 0}),
       _column(Gtk::ORIENTATION_VERTICAL, 12),
       _buttonColumn(Gtk::ORIENTATION_VERTICAL, 8) {
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_loader, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(_error, Gtk::PACK_SHRINK);
-  auto& content = _scroll.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(24);
   wrapText(_text);
   _column.pack_start(_text, Gtk::PACK_SHRINK);
   _column.pack_start(_buttonColumn, Gtk::PACK_SHRINK);
   _card.setChild(_column);
-  content.pack_start(_card, Gtk::PACK_SHRINK);
+  _frame.content().pack_start(_card, Gtk::PACK_SHRINK);
   show_all();
   _card.hide();
 }
@@ -65,8 +60,7 @@ void KeyManagerPage::showButtons(const std::vector<KeyManagerButton>& buttons) {
 void KeyManagerPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
-  _loader.setBusy(screen->response.isBusy);
-  _error.update(screen->response);
+  _frame.showResponse(screen->response);
   KeyManagerCard card = screen->infoBox();
   _card.set_visible(card.kind != KeyManagerCard::Kind::none);
   _card.setTitle(card.title);

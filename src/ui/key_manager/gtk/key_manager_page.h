@@ -14,10 +14,7 @@
 #include "ui/key_manager/key_manager_page_controller.h"
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
-#include "widgets/loader.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
-#include "widgets/server_error_message.h"
+#include "widgets/page_frame.h"
 
 namespace vorlix {
 
@@ -32,16 +29,13 @@ class KeyManagerPage : public Page {
   void perform(KeyManagerAction action);
   void showButtons(const std::vector<KeyManagerButton>& buttons);
 
-  MyAppBar _appBar;
-  ScrollBody _scroll;
-  LoaderBox _loader;
+  PageFrame _frame;
   CardWidget _card;
   Gtk::Box _column;
   Gtk::Label _text;
   Gtk::Box _buttonColumn;
   std::vector<std::unique_ptr<ButtonSub>> _buttons;
   std::vector<std::string> _shownLabels;
-  ServerErrorMessage _error;
 };
 
 }  // namespace vorlix

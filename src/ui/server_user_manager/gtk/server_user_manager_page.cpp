@@ -29,9 +29,9 @@ TextFieldOptions field(const char* label, bool hidden) {
 ServerUserManagerPage::ServerUserManagerPage(
     std::shared_ptr<ServerUserManagerController> controller)
     : Page(controller),
-      _appBar(C::kTitle, false, [this] { goBack(); }),
-      _scroll("server_user_manager", 0),
-      _loader(_scroll),
+      _frame(
+          *this,
+          {.title = C::kTitle, .onBack = [this] { goBack(); }, .scrollKey = "server_user_manager"}),
       _keyManagerColumn(Gtk::ORIENTATION_VERTICAL, 12),
       _startVerification(C::kStartVerification, ButtonMain::Style::standard,
                          [this] {
@@ -48,13 +48,7 @@ ServerUserManagerPage::ServerUserManagerPage(
       _understood(IdentityCreatedCard::kButton, ButtonMain::Style::standard, [this] {
         if (auto* screen = controllerAs<C>()) screen->goToIndexPage();
       }) {
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_loader, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(_error, Gtk::PACK_SHRINK);
-  auto& content = _scroll.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(24);
-  content.set_spacing(4);
+  auto& content = _frame.content();
 
   _serverName.set_xalign(0);
   Pango::AttrList large;
@@ -116,8 +110,7 @@ void ServerUserManagerPage::submit() {
 void ServerUserManagerPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
-  _loader.setBusy(screen->response.isBusy);
-  _error.update(screen->response);
+  _frame.showResponse(screen->response);
 
   const bool registered = screen->registered;
   _createdCard.set_visible(registered);

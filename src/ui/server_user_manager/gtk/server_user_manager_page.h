@@ -13,10 +13,7 @@
 #include "ui/server_user_manager/server_user_manager_controller.h"
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
-#include "widgets/loader.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
-#include "widgets/server_error_message.h"
+#include "widgets/page_frame.h"
 #include "widgets/text_field_widget.h"
 
 namespace vorlix {
@@ -32,9 +29,7 @@ class ServerUserManagerPage : public Page {
   // may submit now.
   void submit();
 
-  MyAppBar _appBar;
-  ScrollBody _scroll;
-  LoaderBox _loader;
+  PageFrame _frame;
   CardWidget _keyManagerCard;
   Gtk::Box _keyManagerColumn;
   Gtk::Label _serverName;
@@ -51,7 +46,6 @@ class ServerUserManagerPage : public Page {
   Gtk::Box _createdColumn;
   Gtk::Label _createdText;
   ButtonMain _understood;
-  ServerErrorMessage _error;
   bool _focused = false;
 };
 

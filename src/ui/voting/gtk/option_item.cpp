@@ -6,24 +6,10 @@
 
 #include "ui/icons_colors.h"
 #include "ui/voting_result/link_text.h"
-#include "widgets/wrapped_label.h"
+#include "widgets/option_header.h"
 
 namespace vorlix {
 namespace {
-
-std::string linkMarkup(const std::string& text) {
-  std::string markup;
-  for (const TextSpan& span : linkSpans(text)) {
-    const std::string escaped = Glib::Markup::escape_text(span.text);
-    if (span.url) {
-      markup += "<a href=\"" + std::string(Glib::Markup::escape_text(*span.url)) + "\">" + escaped +
-                "</a>";
-    } else {
-      markup += escaped;
-    }
-  }
-  return markup;
-}
 
 VotingIconOptions iconOptions(const AnswerButton& button, VotingIconSize size,
                               OnPressed onPressed) {
@@ -89,21 +75,10 @@ OptionItem::OptionItem(const VotingOption& option, std::string type, const Optio
   _column.set_margin_end(14);
   add(_column);
 
-  wrapText(_name);
-  _name.set_markup("<b>" + Glib::Markup::escape_text(option.name) + "</b>");
-  _column.pack_start(_name, Gtk::PACK_SHRINK);
-  const std::string description = optionDescriptionText(option);
-  if (!description.empty()) {
-    wrapText(_description);
-    _description.set_markup(linkMarkup(description));
-    _description.signal_activate_link().connect(
-        [this](const Glib::ustring& uri) {
-          if (_actions.onLink) _actions.onLink(uri);
-          return true;
-        },
-        false);
-    _column.pack_start(_description, Gtk::PACK_SHRINK);
-  }
+  packOptionHeader(_column, option.name, optionDescriptionText(option),
+                   [this](const std::string& url) {
+                     if (_actions.onLink) _actions.onLink(url);
+                   });
   auto* divider = Gtk::make_managed<Gtk::Separator>();
   divider->set_margin_top(4);
   divider->set_margin_bottom(4);

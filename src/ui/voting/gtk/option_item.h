@@ -59,8 +59,6 @@ class OptionItem : public Gtk::EventBox {
   std::string _type;
   OptionItemActions _actions;
   Gtk::Box _column;
-  Gtk::Label _name;
-  Gtk::Label _description;
   Gtk::Box _row;
   Gtk::Box _rowLeft;
   Gtk::Label _rowTitle;

@@ -69,23 +69,19 @@ Gtk::Widget* trailingIcon(const C& screen, const Voting& voting) {
 
 VotingListPage::VotingListPage(std::shared_ptr<VotingListController> controller)
     : Page(controller),
-      _appBar(controller->title(), false, [this] { goBack(); }),
+      _frame(*this, {.title = controller->title(),
+                     .onBack = [this] { goBack(); },
+                     .scrollKey = controller->scrollBodyKey,
+                     .spacing = 8,
+                     .error = PageFrameOptions::ErrorPlace::bodyTop}),
       _refresh("view-refresh-symbolic", "Aktualisieren",
                [this] {
                  if (auto* screen = controllerAs<C>()) screen->run(screen->refreshList());
                }),
-      _body(controller->scrollBodyKey, 8),
-      _loader(_body),
       _list(Gtk::ORIENTATION_VERTICAL, 8) {
   installBallotStyle();
-  _appBar.addAction(_refresh);
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_loader, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Box& content = _body.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(24);
-  content.pack_start(_error, Gtk::PACK_SHRINK);
-  content.pack_start(_list, Gtk::PACK_SHRINK);
+  _frame.appBar().addAction(_refresh);
+  _frame.content().pack_start(_list, Gtk::PACK_SHRINK);
   show_all();
 }
 
@@ -113,9 +109,8 @@ void VotingListPage::addRow(VotingListController& screen, const std::shared_ptr<
 void VotingListPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
-  _appBar.setTitle(screen->title());
-  _loader.setBusy(screen->response.isBusy);
-  _error.update(screen->response);
+  _frame.appBar().setTitle(screen->title());
+  _frame.showResponse(screen->response);
 
   for (Gtk::Widget* child : _list.get_children()) _list.remove(*child);
   if (!screen->activeVotings.empty() || !screen->endedVotings.empty()) {

@@ -9,10 +9,7 @@
 #include "ui/gtk/page.h"
 #include "ui/voting/voting_list_controller.h"
 #include "widgets/buttons.h"
-#include "widgets/loader.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
-#include "widgets/server_error_message.h"
+#include "widgets/page_frame.h"
 
 namespace vorlix {
 
@@ -24,11 +21,8 @@ class VotingListPage : public Page {
  private:
   void addRow(VotingListController& screen, const std::shared_ptr<Voting>& voting);
 
-  MyAppBar _appBar;
+  PageFrame _frame;
   ButtonIcon _refresh;
-  ScrollBody _body;
-  LoaderBox _loader;
-  ServerErrorMessage _error;
   Gtk::Box _list;
 };
 

@@ -18,15 +18,16 @@ using C = VotingController;
 
 VotingPage::VotingPage(std::shared_ptr<VotingController> controller)
     : Page(controller),
-      _appBar(controller->title(), false, [this] { goBack(); }),
-      _main(Gtk::ORIENTATION_VERTICAL),
-      _loader(_main),
-      _body("", 10),
+      _frame(*this, {.title = controller->title(),
+                     .onBack = [this] { goBack(); },
+                     .spacing = 10,
+                     .marginBottom = 16,
+                     .error = PageFrameOptions::ErrorPlace::footer,
+                     .footer = true}),
       _info(controller->voting->clientData.description,
             controller->voting->clientData.shortDescription, controller->voting->title),
       _options(Gtk::ORIENTATION_VERTICAL, 10),
       _later(Gtk::ORIENTATION_VERTICAL, 10),
-      _fixed(Gtk::ORIENTATION_VERTICAL, 6),
       _send("", ButtonMain::Style::voting),
       _popup(
           [this](int64_t value) {
@@ -39,25 +40,13 @@ VotingPage::VotingPage(std::shared_ptr<VotingController> controller)
           }),
       _noChoice(_radioGroup) {
   installBallotStyle();
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_overlay, Gtk::PACK_EXPAND_WIDGET);
-  _overlay.add(_loader);
-  _overlay.add_overlay(_popup);
+  // The pop-up lies over the body and its loading cover.
+  _frame.addOverlay(_popup);
 
-  Gtk::Box& content = _body.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(16);
+  Gtk::Box& content = _frame.content();
   content.pack_start(_info, Gtk::PACK_SHRINK);
   content.pack_start(_options, Gtk::PACK_SHRINK);
-  _main.pack_start(_body, Gtk::PACK_EXPAND_WIDGET);
-
-  _fixed.set_margin_top(8);
-  _fixed.set_margin_bottom(8);
-  _fixed.set_margin_start(16);
-  _fixed.set_margin_end(16);
-  _fixed.pack_start(_error, Gtk::PACK_SHRINK);
-  _fixed.pack_start(_send, Gtk::PACK_SHRINK);
-  _main.pack_start(_fixed, Gtk::PACK_SHRINK);
+  _frame.footer().pack_start(_send, Gtk::PACK_SHRINK);
   signal_size_allocate().connect(sigc::mem_fun(*this, &VotingPage::onSizeChanged));
   show_all();
   _send.set_visible(controller->canSend());
@@ -149,9 +138,8 @@ void VotingPage::onSizeChanged(Gtk::Allocation& allocation) {
 void VotingPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
-  _appBar.setTitle(screen->title());
-  _loader.setBusy(screen->response.isBusy);
-  _error.update(screen->response);
+  _frame.appBar().setTitle(screen->title());
+  _frame.showResponse(screen->response);
 
   std::vector<std::string> ids;
   for (const VotingOption& option : screen->voting->options) ids.push_back(option.id);

@@ -5,7 +5,6 @@
 // option cards whose state changed.
 
 #include <gtkmm/box.h>
-#include <gtkmm/overlay.h>
 #include <gtkmm/radiobutton.h>
 
 #include <memory>
@@ -19,10 +18,7 @@
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
 #include "widgets/info_widget.h"
-#include "widgets/loader.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
-#include "widgets/server_error_message.h"
+#include "widgets/page_frame.h"
 
 namespace vorlix {
 
@@ -47,16 +43,10 @@ class VotingPage : public Page {
   OptionItemActions actionsFor(const std::string& optionId);
   void onSizeChanged(Gtk::Allocation& allocation);
 
-  MyAppBar _appBar;
-  Gtk::Overlay _overlay;
-  Gtk::Box _main;
-  LoaderBox _loader;
-  ScrollBody _body;
+  PageFrame _frame;
   InfoWidget _info;
   Gtk::Box _options;
   Gtk::Box _later;
-  Gtk::Box _fixed;
-  ServerErrorMessage _error;
   SubmitButton _send;
   VotePopup _popup;
   Gtk::RadioButton::Group _radioGroup;

@@ -1,16 +1,14 @@
 #include "ui/voting_result/gtk/option_result_item.h"
 
 #include <atkmm/object.h>
-#include <glibmm/markup.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
 #include <pangomm/attrlist.h>
 
 #include "ui/voting_result/gtk/embedded_result.h"
-#include "ui/voting_result/link_text.h"
+#include "widgets/option_header.h"
 #include "widgets/voting_icon_widget.h"
-#include "widgets/wrapped_label.h"
 
 namespace vorlix {
 namespace {
@@ -46,20 +44,6 @@ Gtk::Label* boldLabel(const std::string& text, double pixels = 0) {
   label->set_attributes(attributes);
   label->set_xalign(0);
   return label;
-}
-
-std::string linkMarkup(const std::string& text) {
-  std::string markup;
-  for (const TextSpan& span : linkSpans(text)) {
-    const std::string escaped = Glib::Markup::escape_text(span.text);
-    if (span.url) {
-      markup += "<a href=\"" + std::string(Glib::Markup::escape_text(*span.url)) + "\">" + escaped +
-                "</a>";
-    } else {
-      markup += escaped;
-    }
-  }
-  return markup;
 }
 
 Gtk::Widget* figureWidget(const OptionResult& result) {
@@ -100,21 +84,9 @@ OptionResultItem::OptionResultItem(const OptionResult& result,
   style(_frame, "option-card");
   _column.get_style_context()->add_class("vorlix-card-content");
 
-  auto* name = boldLabel(result.name);
-  wrapText(*name);
-  _column.pack_start(*name, Gtk::PACK_SHRINK);
-  if (!result.description.empty()) {
-    auto* description = Gtk::make_managed<Gtk::Label>();
-    wrapText(*description);
-    description->set_markup(linkMarkup(result.description));
-    description->signal_activate_link().connect(
-        [this](const Glib::ustring& uri) {
-          if (_onLink) _onLink(uri);
-          return true;
-        },
-        false);
-    _column.pack_start(*description, Gtk::PACK_SHRINK);
-  }
+  packOptionHeader(_column, result.name, result.description, [this](const std::string& url) {
+    if (_onLink) _onLink(url);
+  });
   auto* divider = Gtk::make_managed<Gtk::Separator>();
   divider->set_margin_top(6);
   divider->set_margin_bottom(6);

@@ -13,17 +13,16 @@ namespace {
 
 VotingResultPage::VotingResultPage(std::shared_ptr<VotingResultController> controller)
     : Page(controller),
-      _appBar(controller->title(), false, [this] { goBack(); }),
-      _body("voting_result", 4),
+      _frame(*this, {.title = controller->title(),
+                     .onBack = [this] { goBack(); },
+                     .scrollKey = "voting_result",
+                     .busyCover = false,
+                     .error = PageFrameOptions::ErrorPlace::none}),
       _summary(VotingResultController::kSummaryTitle),
       _summaryLines(Gtk::ORIENTATION_VERTICAL, 4),
       _participants(controller->participantsLine()),
       _invalid(controller->invalidLine()) {
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_body, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Box& content = _body.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(24);
+  Gtk::Box& content = _frame.content();
 
   const Voting& voting = controller->voting;
   content.pack_start(

@@ -10,8 +10,7 @@
 #include "ui/gtk/page.h"
 #include "ui/voting_result/voting_result_controller.h"
 #include "widgets/card_widget.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
+#include "widgets/page_frame.h"
 
 namespace vorlix {
 
@@ -25,8 +24,7 @@ class VotingResultPage : public Page {
  private:
   void openLink(const std::string& url);
 
-  MyAppBar _appBar;
-  ScrollBody _body;
+  PageFrame _frame;
   CardWidget _summary;
   Gtk::Box _summaryLines;
   Gtk::Label _participants;

@@ -23,9 +23,9 @@ TextFieldOptions accessCodeField() {
 
 VotingServerPage::VotingServerPage(std::shared_ptr<ServerUrlController> controller)
     : Page(controller),
-      _appBar(ServerUrlController::kTitle, false, [this] { goBack(); }),
-      _scroll("voting_server", 0),
-      _loader(_scroll),
+      _frame(*this, {.title = ServerUrlController::kTitle,
+                     .onBack = [this] { goBack(); },
+                     .scrollKey = "voting_server"}),
       _codeColumn(Gtk::ORIENTATION_VERTICAL, 12),
       _codeText(ServerUrlController::kAccessCodeText),
       _accessCode(accessCodeField()),
@@ -33,13 +33,7 @@ VotingServerPage::VotingServerPage(std::shared_ptr<ServerUrlController> controll
       _serverColumn(Gtk::ORIENTATION_VERTICAL, 12),
       _serverText(ServerUrlController::kChooseServer),
       _serverRows(Gtk::ORIENTATION_VERTICAL, 0) {
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_loader, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(_error, Gtk::PACK_SHRINK);
-  auto& content = _scroll.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(24);
-  content.set_spacing(4);
+  auto& content = _frame.content();
 
   // The access code has no action yet: the field takes text, "Weiter" stays
   // disabled and Enter does nothing.
@@ -69,8 +63,7 @@ void VotingServerPage::redraw() {
   if (!screen) return;
   _accessCode.update(screen->accessCodeController);
   rebuildServerRows(*screen);
-  _loader.setBusy(screen->response.isBusy);
-  _error.update(screen->response);
+  _frame.showResponse(screen->response);
 }
 
 void VotingServerPage::rebuildServerRows(const ServerUrlController& controller) {

@@ -13,10 +13,7 @@
 #include "ui/voting_server/server_url_controller.h"
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
-#include "widgets/loader.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
-#include "widgets/server_error_message.h"
+#include "widgets/page_frame.h"
 #include "widgets/text_field_widget.h"
 
 namespace vorlix {
@@ -30,9 +27,7 @@ class VotingServerPage : public Page {
   void rebuildServerRows(const ServerUrlController& controller);
   void connect(const std::shared_ptr<VotingServer>& server);
 
-  MyAppBar _appBar;
-  ScrollBody _scroll;
-  LoaderBox _loader;
+  PageFrame _frame;
   CardWidget _codeCard;
   Gtk::Box _codeColumn;
   Gtk::Label _codeText;
@@ -42,7 +37,6 @@ class VotingServerPage : public Page {
   Gtk::Box _serverColumn;
   Gtk::Label _serverText;
   Gtk::Box _serverRows;
-  ServerErrorMessage _error;
   std::string _rowsSignature;
 };
 

@@ -20,19 +20,16 @@ TextFieldOptions passwordField() {
 
 DecryptWalletPage::DecryptWalletPage(std::shared_ptr<DecryptWalletController> controller)
     : Page(controller),
-      _appBar(controller->title(), false, [this] { goBack(); }),
-      _scroll("", 0),
+      _frame(*this, {.title = controller->title(),
+                     .onBack = [this] { goBack(); },
+                     .spacing = 0,
+                     .busyCover = false,
+                     .error = PageFrameOptions::ErrorPlace::none}),
       _card("Schlüsselbund entsperren"),
       _column(Gtk::ORIENTATION_VERTICAL, 12),
       _text("Bitte gebe Dein Passwort ein, um den Schlüsselbund zu entsperren."),
       _pwd(passwordField()),
       _submit("Schlüsselbund entsperren") {
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_scroll, Gtk::PACK_EXPAND_WIDGET);
-  auto& content = _scroll.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(24);
-
   _text.set_xalign(0);
   _text.set_line_wrap(true);
   _pwd.onChanged = [this](const TextInput& value) {
@@ -47,7 +44,7 @@ DecryptWalletPage::DecryptWalletPage(std::shared_ptr<DecryptWalletController> co
   _column.pack_start(_pwd, Gtk::PACK_SHRINK);
   _column.pack_start(_submit, Gtk::PACK_SHRINK);
   _card.setChild(_column);
-  content.pack_start(_card, Gtk::PACK_SHRINK);
+  _frame.content().pack_start(_card, Gtk::PACK_SHRINK);
   show_all();
 }
 
@@ -58,7 +55,7 @@ void DecryptWalletPage::decrypt() {
 void DecryptWalletPage::redraw() {
   auto* screen = controllerAs<DecryptWalletController>();
   if (!screen) return;
-  _appBar.setTitle(screen->title());
+  _frame.appBar().setTitle(screen->title());
   _pwd.update(screen->pwdController, screen->errorText);
   _submit.update(screen->allowDecrypt(), screen->isDecrypting, [this] { decrypt(); });
   if (!_focused) {

@@ -9,8 +9,7 @@
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
+#include "widgets/page_frame.h"
 #include "widgets/text_field_widget.h"
 
 namespace vorlix {
@@ -23,8 +22,7 @@ class DecryptWalletPage : public Page {
  private:
   void decrypt();
 
-  MyAppBar _appBar;
-  ScrollBody _scroll;
+  PageFrame _frame;
   CardWidget _card;
   Gtk::Box _column;
   Gtk::Label _text;

@@ -11,8 +11,11 @@ namespace {
 
 ImportWalletPage::ImportWalletPage(std::shared_ptr<ImportController> controller)
     : Page(controller),
-      _appBar("Schlüsselbund-Datei importieren", false, [this] { goBack(); }),
-      _scroll("", 0),
+      _frame(*this, {.title = "Schlüsselbund-Datei importieren",
+                     .onBack = [this] { goBack(); },
+                     .spacing = 0,
+                     .busyCover = false,
+                     .error = PageFrameOptions::ErrorPlace::none}),
       _card("Schlüsselbund importieren"),
       _column(Gtk::ORIENTATION_VERTICAL, 12),
       _text(
@@ -21,12 +24,6 @@ ImportWalletPage::ImportWalletPage(std::shared_ptr<ImportController> controller)
       _choose("Schlüsselbund-Datei auswählen", ButtonMain::Style::standard, [this] {
         if (auto* screen = controllerAs<ImportController>()) screen->run(screen->loadWalletFile());
       }) {
-  pack_start(_appBar, Gtk::PACK_SHRINK);
-  pack_start(_scroll, Gtk::PACK_EXPAND_WIDGET);
-  auto& content = _scroll.content();
-  content.set_margin_top(16);
-  content.set_margin_bottom(24);
-
   _text.set_xalign(0);
   _text.set_line_wrap(true);
   _error.set_xalign(0);
@@ -38,7 +35,7 @@ ImportWalletPage::ImportWalletPage(std::shared_ptr<ImportController> controller)
   _column.pack_start(_error, Gtk::PACK_SHRINK);
   _column.pack_start(_choose, Gtk::PACK_SHRINK);
   _card.setChild(_column);
-  content.pack_start(_card, Gtk::PACK_SHRINK);
+  _frame.content().pack_start(_card, Gtk::PACK_SHRINK);
   show_all();
 }
 

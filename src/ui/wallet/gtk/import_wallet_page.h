@@ -9,8 +9,7 @@
 #include "ui/wallet/import_controller.h"
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/scroll_body.h"
+#include "widgets/page_frame.h"
 
 namespace vorlix {
 
@@ -20,8 +19,7 @@ class ImportWalletPage : public Page {
   void redraw() override;
 
  private:
-  MyAppBar _appBar;
-  ScrollBody _scroll;
+  PageFrame _frame;
   CardWidget _card;
   Gtk::Box _column;
   Gtk::Label _text;

@@ -1,0 +1,47 @@
+#include "widgets/option_header.h"
+
+#include <glibmm/markup.h>
+#include <gtkmm/label.h>
+
+#include "ui/voting_result/link_text.h"
+#include "widgets/wrapped_label.h"
+
+namespace vorlix {
+namespace {
+
+std::string linkMarkup(const std::string& text) {
+  std::string markup;
+  for (const TextSpan& span : linkSpans(text)) {
+    const std::string escaped = Glib::Markup::escape_text(span.text);
+    if (span.url) {
+      markup += "<a href=\"" + std::string(Glib::Markup::escape_text(*span.url)) + "\">" + escaped +
+                "</a>";
+    } else {
+      markup += escaped;
+    }
+  }
+  return markup;
+}
+
+}  // namespace
+
+void packOptionHeader(Gtk::Box& column, const std::string& name, const std::string& description,
+                      std::function<void(const std::string&)> onLink) {
+  auto* nameLabel = Gtk::make_managed<Gtk::Label>();
+  wrapText(*nameLabel);
+  nameLabel->set_markup("<b>" + Glib::Markup::escape_text(name) + "</b>");
+  column.pack_start(*nameLabel, Gtk::PACK_SHRINK);
+  if (description.empty()) return;
+  auto* descriptionLabel = Gtk::make_managed<Gtk::Label>();
+  wrapText(*descriptionLabel);
+  descriptionLabel->set_markup(linkMarkup(description));
+  descriptionLabel->signal_activate_link().connect(
+      [onLink = std::move(onLink)](const Glib::ustring& uri) {
+        if (onLink) onLink(uri);
+        return true;
+      },
+      false);
+  column.pack_start(*descriptionLabel, Gtk::PACK_SHRINK);
+}
+
+}  // namespace vorlix
