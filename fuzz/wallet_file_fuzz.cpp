@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const PasswordUnits password = passwordFromUtf8("geheim-\xc3\xa4");
   if (!wallet->decryptAccounts(password)) return 0;
   for (const auto& server : wallet->servers) {
-    if (server) server->decryptAccountsUserId(password);
+    // A user id that cannot be decrypted is a readable outcome here.
+    if (server) (void)server->decryptAccountsUserId(password);
   }
   (void)wallet->walledId();
   (void)wallet->pwdForStrings();

@@ -96,7 +96,9 @@ TEST(WebViewWindowPluginTest, LoadsOnlyPagesWhoseCertificateVerifies) {
     EXPECT_TRUE(pumpUntil(settled, 60));
     EXPECT_EQ(failed, !c.shown) << reason;
     EXPECT_EQ(server.requests().size() > requestsBefore, c.shown);
-    if (!c.shown) EXPECT_NE(reason.find("Zertifikat"), std::string::npos) << reason;
+    if (!c.shown) {
+      EXPECT_NE(reason.find("Zertifikat"), std::string::npos) << reason;
+    }
     bool closed = false;
     window->onClosed = [&] { closed = true; };
     window->close();

@@ -15,13 +15,13 @@ namespace vorlix {
 class WebViewWindow {
  public:
   struct Options {
-    std::string title;
+    std::string title{};
     int width = 1024;
     int height = 1024;
-    std::string dataDir;  // empty: nothing is kept
+    std::string dataDir{};  // empty: nothing is kept
     // Extra CA certificates (PEM) trusted for a page's host when the system
     // store refuses its certificate; empty: only the system store.
-    std::string caFile;
+    std::string caFile{};
   };
 
   // Opens a window on the address; nullptr and the error when it cannot.
