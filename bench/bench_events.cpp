@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 #include "objects/account.h"
 #include "objects/voting_event.h"
 #include "objects/voting_server.h"

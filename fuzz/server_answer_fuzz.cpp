@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "controller/http_controller.h"
-#include "controller/soup_exchange.h"
+#include "exchange/http_controller.h"
+#include "exchange/soup_exchange.h"
 #include "fuzz_support.h"
 #include "utils/crypt/bytes.h"
 

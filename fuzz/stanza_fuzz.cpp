@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "controller/ws_client/stanza.h"
+#include "exchange/ws_client/stanza.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

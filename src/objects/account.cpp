@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "message_type/key_submission.h"
 #include "message_type/participant_details_request.h"
 #include "objects/voting_server.h"

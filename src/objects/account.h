@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "async/task.h"
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "objects/credential.h"
 #include "utils/crypt/my_aes_crypt.h"
 #include "utils/crypt/my_ec_crypt.h"

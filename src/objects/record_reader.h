@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "utils/date_time.h"
 #include "utils/value.h"
 

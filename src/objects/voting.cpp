@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "message_type/ballot.h"
 #include "message_type/voting_definition.h"
 #include "message_type/voting_details_request.h"

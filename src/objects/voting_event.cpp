@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "message_type/event_details_request.h"
 #include "message_type/event_update_request_voting_sort_order.h"
 #include "message_type/voting_list_request.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "async/task.h"
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "objects/client_data.h"
 #include "objects/lot_code_rules.h"
 #include "objects/voting.h"

@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "embed/assets.h"
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "message_type/event_list_request.h"
 #include "message_type/group_list_request.h"
 #include "message_type/server_details_request.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "async/task.h"
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "objects/account.h"
 #include "objects/group.h"
 #include "objects/unread_entry.h"

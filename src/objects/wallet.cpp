@@ -8,7 +8,7 @@
 #include <ctime>
 #include <exception>
 
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "message_type/lot_request.h"
 #include "utils/file_name.h"
 #include "utils/log.h"

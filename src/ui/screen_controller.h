@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "async/task.h"
-#include "controller/controller_registry.h"
+#include "utils/controller_registry.h"
 
 namespace vorlix {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "utils/log.h"
 
 namespace vorlix {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "widgets/loader.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/scroll_body.h"

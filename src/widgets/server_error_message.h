@@ -14,7 +14,7 @@
 #include <string>
 
 #include "async/timer.h"
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 
 namespace vorlix {
 

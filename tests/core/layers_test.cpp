@@ -17,10 +17,16 @@ struct Layer {
   std::vector<std::string> mayInclude;
 };
 
-// The lower layers of the core include nothing above them.
+// The layers of the core include nothing above them. The exchange signs
+// for an account at a server, so it knows those two records by name.
 const Layer kLayers[] = {
     {"utils", {"utils/"}},
     {"async", {"async/", "utils/"}},
+    {"exchange",
+     {"exchange/", "async/", "utils/", "objects/account.h", "objects/voting_server.h"}},
+    {"message_type", {"message_type/", "objects/", "exchange/", "async/", "utils/"}},
+    {"objects", {"objects/", "message_type/", "exchange/", "embed/", "async/", "utils/"}},
+    {"app", {"app/", "objects/", "message_type/", "exchange/", "async/", "utils/"}},
 };
 
 // Every project include ("...") of the files under folder that no allowed

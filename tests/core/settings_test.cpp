@@ -1,4 +1,4 @@
-#include "main/settings.h"
+#include "utils/settings.h"
 
 #include <gtest/gtest.h>
 

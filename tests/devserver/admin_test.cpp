@@ -6,8 +6,8 @@
 #include <set>
 
 #include "async/run_sync.h"
-#include "controller/http_controller.h"
-#include "controller/soup_exchange.h"
+#include "exchange/http_controller.h"
+#include "exchange/soup_exchange.h"
 #include "message_type/envelope.h"
 #include "message_type/event_definition.h"
 #include "message_type/event_update_request.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "async/run_sync.h"
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 
 namespace vorlix::test {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "objects/account.h"
 #include "objects/voting_server.h"
 #include "support/devserver_fixture.h"

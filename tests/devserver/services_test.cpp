@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "async/run_sync.h"
-#include "controller/http_controller.h"
-#include "controller/soup_exchange.h"
+#include "exchange/http_controller.h"
+#include "exchange/soup_exchange.h"
 #include "peer.h"
 #include "utils/crypt/my_aes_crypt.h"
 #include "utils/yaml_converter.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "message_type/ballot.h"
 #include "message_type/event_definition.h"
 #include "message_type/event_list_request.h"

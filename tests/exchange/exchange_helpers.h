@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "controller/http_controller.h"
-#include "main/settings.h"
+#include "exchange/http_controller.h"
+#include "utils/settings.h"
 #include "objects/account.h"
 #include "support/vectors.h"
 #include "utils/crypt/my_ec_crypt.h"

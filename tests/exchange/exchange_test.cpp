@@ -6,7 +6,7 @@
 
 #include "async/run_sync.h"
 #include "async/task.h"
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "exchange/exchange_helpers.h"
 #include "support/log_capture.h"
 #include "support/tls_test_server.h"

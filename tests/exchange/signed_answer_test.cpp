@@ -3,7 +3,7 @@
 #include <string>
 
 #include "async/run_sync.h"
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "exchange/exchange_helpers.h"
 #include "support/tls_test_server.h"
 #include "utils/crypt/my_ec_crypt.h"

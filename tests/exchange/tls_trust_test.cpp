@@ -3,8 +3,8 @@
 #include <string>
 
 #include "async/run_sync.h"
-#include "controller/http_controller.h"
-#include "controller/soup_exchange.h"
+#include "exchange/http_controller.h"
+#include "exchange/soup_exchange.h"
 #include "exchange/exchange_helpers.h"
 #include "support/tls_test_server.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "async/run_sync.h"
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "flow_fixture.h"
 #include "objects/voting_server.h"
 #include "objects/wallet.h"

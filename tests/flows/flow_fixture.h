@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/main_controller.h"
-#include "main/settings.h"
+#include "app/main_controller.h"
+#include "utils/settings.h"
 #include "support/devserver_fixture.h"
 #include "support/log_capture.h"
 #include "support/main_loop.h"

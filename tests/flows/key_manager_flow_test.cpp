@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "async/manual_clock.h"
-#include "controller/soup_exchange.h"
+#include "exchange/soup_exchange.h"
 #include "flow_fixture.h"
 #include "objects/account.h"
 #include "objects/voting_server.h"

@@ -7,11 +7,11 @@
 
 #include "async/run_sync.h"
 #include "async/sleep.h"
-#include "controller/controller_registry.h"
-#include "controller/http_controller.h"
-#include "controller/main_controller.h"
-#include "controller/ws_client/ws_controller.h"
-#include "main/settings.h"
+#include "utils/controller_registry.h"
+#include "exchange/http_controller.h"
+#include "app/main_controller.h"
+#include "exchange/ws_client/ws_controller.h"
+#include "utils/settings.h"
 #include "objects/account.h"
 #include "objects/voting_server.h"
 #include "objects/wallet.h"
@@ -49,7 +49,7 @@ class MessagingFlow : public ::testing::Test {
     ASSERT_TRUE(account->createNewKeys());
     account->pubKeysOnServerValid = true;
     main->wallet->account = account;
-    ws = std::make_shared<WsController>();
+    ws = std::make_shared<WsController>(&MainController::currentAccount);
     ws->reconnectDelay = 200ms;
     main->wsController = ws;
   }

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "async/run_sync.h"
-#include "controller/check_for_update.h"
-#include "controller/controller_registry.h"
-#include "main/settings.h"
+#include "app/check_for_update.h"
+#include "utils/controller_registry.h"
+#include "utils/settings.h"
 #include "support/devserver_fixture.h"
 #include "support/tls_test_server.h"
 #include "ui/app_update/app_update_controller.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "controller/http_controller.h"
-#include "main/settings.h"
+#include "exchange/http_controller.h"
+#include "utils/settings.h"
 #include "support/log_capture.h"
 #include "support/main_loop.h"
 #include "support/tls_test_server.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "async/run_sync.h"
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "objects/voting_server.h"
 #include "records/records_helpers.h"
 #include "support/tls_test_server.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 #include "message_type/ballot.h"
 #include "message_type/envelope.h"
 #include "message_type/event_definition.h"

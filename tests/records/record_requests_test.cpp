@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "async/run_sync.h"
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "objects/voting.h"
 #include "objects/voting_event.h"
 #include "objects/voting_server.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "objects/account.h"
 #include "objects/voting_server.h"
 #include "support/tls_test_server.h"

@@ -10,7 +10,7 @@
 
 #include "async/run_sync.h"
 #include "embed/assets.h"
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "objects/voting_server.h"
 #include "records/records_helpers.h"
 #include "support/main_loop.h"

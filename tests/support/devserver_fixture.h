@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "support/main_loop.h"
 
 namespace vorlix::test {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "async/run_sync.h"
-#include "controller/check_for_update.h"
-#include "main/settings.h"
+#include "app/check_for_update.h"
+#include "utils/settings.h"
 #include "objects/app_update.h"
 #include "support/log_capture.h"
 #include "ui/app_update/app_update_controller.h"

@@ -8,11 +8,11 @@
 
 #include "async/run_sync.h"
 #include "async/sleep.h"
-#include "controller/controller_registry.h"
-#include "controller/main_controller.h"
-#include "controller/ws_client/stanza.h"
-#include "controller/ws_client/ws_controller.h"
-#include "main/settings.h"
+#include "utils/controller_registry.h"
+#include "app/main_controller.h"
+#include "exchange/ws_client/stanza.h"
+#include "exchange/ws_client/ws_controller.h"
+#include "utils/settings.h"
 #include "objects/account.h"
 #include "objects/wallet.h"
 
@@ -147,7 +147,7 @@ TEST_F(WsControllerTest, EndpointFromTheMessagingHostSetting) {
 TEST_F(WsControllerTest, ConnectsOnlyWithKeysConfirmedOnTheServer) {
   // Nothing listens here: an attempt to connect would be counted and fail.
   Settings::current().messagingHost = "127.0.0.1:1";
-  auto ws = std::make_shared<WsController>();
+  auto ws = std::make_shared<WsController>(&MainController::currentAccount);
   auto attempt = [&ws] {
     runSync(ws->initWs());
     return ws->wsState() == WsState::DISCONNECTED && ws->connectionCount() == 0;
@@ -176,7 +176,7 @@ TEST_F(WsControllerTest, AFailedConnectionEndsDisconnected) {
   main->wallet = std::make_shared<Wallet>();
   main->wallet->account = std::make_shared<Account>();
   main->wallet->account->pubKeysOnServerValid = true;
-  auto ws = std::make_shared<WsController>();
+  auto ws = std::make_shared<WsController>(&MainController::currentAccount);
   ws->reconnectDelay = std::chrono::milliseconds(50);
   runSync(ws->initWs());
   EXPECT_EQ(ws->wsState(), WsState::DISCONNECTED);

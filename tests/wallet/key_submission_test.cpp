@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
-#include "controller/http_controller.h"
-#include "main/settings.h"
+#include "exchange/http_controller.h"
+#include "utils/settings.h"
 #include "support/tls_test_server.h"
 #include "support/vectors.h"
 #include "utils/yaml_converter.h"

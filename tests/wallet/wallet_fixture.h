@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/controller_registry.h"
-#include "controller/main_controller.h"
+#include "utils/controller_registry.h"
+#include "app/main_controller.h"
 #include "objects/wallet.h"
 #include "support/log_capture.h"
 #include "support/main_loop.h"

@@ -1,11 +1,11 @@
-#include "controller/file_read.h"
+#include "exchange/file_read.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "support/log_capture.h"
 #include "support/tls_test_server.h"
 

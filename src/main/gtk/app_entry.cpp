@@ -7,10 +7,10 @@
 
 #include <csignal>
 
-#include "controller/lifecycle_controller.h"
-#include "controller/main_controller.h"
+#include "app/lifecycle_controller.h"
+#include "app/main_controller.h"
 #include "main/gtk/my_app.h"
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "ui/gtk/app_window.h"
 #include "utils/log.h"
 

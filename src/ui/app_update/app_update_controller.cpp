@@ -3,8 +3,8 @@
 #include <glib.h>
 
 #include "async/task.h"
-#include "controller/check_for_update.h"
-#include "main/settings.h"
+#include "app/check_for_update.h"
+#include "utils/settings.h"
 #include "utils/log.h"
 #include "utils/path_provider.h"
 

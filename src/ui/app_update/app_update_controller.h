@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "async/task.h"
-#include "controller/controller_registry.h"
+#include "utils/controller_registry.h"
 #include "objects/app_update.h"
 #include "ui/screen_controller.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 #include "objects/credential.h"
 #include "objects/storage/user_box.h"
 #include "objects/voting_server.h"

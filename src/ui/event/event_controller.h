@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "async/task.h"
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "objects/account.h"
 #include "objects/group.h"
 #include "objects/voting_event.h"

@@ -3,8 +3,8 @@
 #include <any>
 
 #include "async/sleep.h"
-#include "controller/check_for_update.h"
-#include "controller/main_controller.h"
+#include "app/check_for_update.h"
+#include "app/main_controller.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/event/event_controller.h"
 #include "ui/info/info_page_controller.h"

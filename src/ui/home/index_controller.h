@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "async/task.h"
-#include "controller/controller_registry.h"
-#include "controller/server_response.h"
+#include "utils/controller_registry.h"
+#include "exchange/server_response.h"
 #include "objects/wallet.h"
 #include "ui/screen_controller.h"
 #include "ui/screen_routes.h"

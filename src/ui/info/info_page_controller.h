@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "controller/controller_registry.h"
+#include "utils/controller_registry.h"
 #include "objects/app_update.h"
 #include "ui/screen_controller.h"
 

@@ -2,8 +2,8 @@
 
 #include <openssl/crypto.h>
 
-#include "controller/main_controller.h"
-#include "controller/soup_exchange.h"
+#include "app/main_controller.h"
+#include "exchange/soup_exchange.h"
 #include "objects/account.h"
 #include "objects/voting_server.h"
 #include "objects/wallet.h"

@@ -12,7 +12,7 @@
 
 #include "async/task.h"
 #include "async/timer.h"
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "objects/key_data.h"
 #include "ui/key_manager/login_window.h"
 #include "ui/screen_controller.h"

@@ -6,7 +6,7 @@
 
 #include "async/timer.h"
 #include "embed/web_view_window.h"
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "utils/log.h"
 
 namespace vorlix {

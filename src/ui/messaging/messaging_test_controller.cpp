@@ -1,6 +1,6 @@
 #include "ui/messaging/messaging_test_controller.h"
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 
 namespace vorlix {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "async/task.h"
-#include "controller/controller_registry.h"
-#include "controller/ws_client/ws_controller.h"
+#include "utils/controller_registry.h"
+#include "exchange/ws_client/ws_controller.h"
 #include "ui/screen_controller.h"
 
 namespace vorlix {

@@ -2,7 +2,7 @@
 
 #include <openssl/crypto.h>
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 #include "objects/account.h"
 #include "objects/voting_server.h"
 #include "objects/wallet.h"

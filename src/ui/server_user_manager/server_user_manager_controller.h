@@ -9,7 +9,7 @@
 #include <string>
 
 #include "async/task.h"
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "ui/screen_controller.h"
 #include "ui/text_input.h"
 

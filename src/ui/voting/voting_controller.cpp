@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 #include "objects/account.h"
 #include "objects/voting_server.h"
 #include "objects/voting_type.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "async/task.h"
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "objects/voting.h"
 #include "objects/voting_event.h"
 #include "ui/screen_controller.h"

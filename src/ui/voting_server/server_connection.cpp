@@ -1,6 +1,6 @@
 #include "ui/voting_server/server_connection.h"
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 #include "utils/log.h"
 
 namespace vorlix {

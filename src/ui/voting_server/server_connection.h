@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "objects/storage/store.h"
 #include "objects/voting_server.h"
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 #include "ui/home/index_controller.h"
 #include "ui/server_user_manager/server_user_manager_controller.h"
 #include "ui/voting_server/server_connection.h"

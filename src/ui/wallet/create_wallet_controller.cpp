@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 #include "ui/home/index_controller.h"
 #include "ui/voting_server/server_url_controller.h"
 #include "ui/window.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "async/task.h"
-#include "controller/controller_registry.h"
+#include "utils/controller_registry.h"
 #include "objects/wallet.h"
 #include "ui/screen_controller.h"
 #include "ui/text_input.h"

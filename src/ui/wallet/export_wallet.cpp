@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 #include "ui/files/save_file.h"
 #include "ui/window.h"
 #include "utils/date_time.h"

@@ -3,7 +3,7 @@
 #include <any>
 #include <cstdio>
 
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 #include "ui/files/file_action.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/window.h"

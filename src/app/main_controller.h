@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "controller/controller_registry.h"
-#include "controller/lifecycle_controller.h"
-#include "controller/ws_client/ws_controller.h"
+#include "utils/controller_registry.h"
+#include "app/lifecycle_controller.h"
+#include "exchange/ws_client/ws_controller.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/store.h"
 #include "objects/storage/user_box.h"
@@ -43,6 +43,8 @@ class MainController : public RegisteredController<MainController> {
   // Makes the controller, registers it for MainController::to() and
   // registers the lifecycle observer.
   static std::shared_ptr<MainController> create();
+  // The current wallet's own account, or none (the messaging channel authenticates as it).
+  [[nodiscard]] static std::shared_ptr<Account> currentAccount();
 
   // Resolves appDataPath, then creates and registers the messaging channel.
   void initController();

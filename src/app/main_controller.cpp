@@ -1,4 +1,4 @@
-#include "controller/main_controller.h"
+#include "app/main_controller.h"
 
 #include <glib.h>
 
@@ -48,8 +48,14 @@ void MainController::initController() {
     appDataPath.reset();
     Log::e(kTag, std::string("initController error: ") + e.what());
   }
-  wsController = std::make_shared<WsController>();
+  wsController = std::make_shared<WsController>(&MainController::currentAccount);
   registerController<WsController>(wsController);
+}
+
+std::shared_ptr<Account> MainController::currentAccount() {
+  auto main = to();
+  if (!main || !main->wallet) return nullptr;
+  return main->wallet->account;
 }
 
 std::filesystem::path MainController::storeFolder() const {

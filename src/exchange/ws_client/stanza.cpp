@@ -1,4 +1,4 @@
-#include "controller/ws_client/stanza.h"
+#include "exchange/ws_client/stanza.h"
 
 #include <algorithm>
 #include <cctype>

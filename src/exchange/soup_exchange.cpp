@@ -1,4 +1,4 @@
-#include "controller/soup_exchange.h"
+#include "exchange/soup_exchange.h"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "utils/log.h"
 
 namespace vorlix {

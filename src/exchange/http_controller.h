@@ -8,7 +8,7 @@
 #include <string>
 
 #include "async/task.h"
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 #include "objects/account.h"
 #include "objects/voting_server.h"
 #include "utils/value.h"

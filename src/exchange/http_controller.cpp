@@ -1,9 +1,9 @@
-#include "controller/http_controller.h"
+#include "exchange/http_controller.h"
 
 #include <exception>
 #include <string_view>
 
-#include "controller/soup_exchange.h"
+#include "exchange/soup_exchange.h"
 #include "utils/crypt/crypto_error.h"
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/log.h"

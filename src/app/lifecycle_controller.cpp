@@ -1,4 +1,4 @@
-#include "controller/lifecycle_controller.h"
+#include "app/lifecycle_controller.h"
 
 #include "utils/log.h"
 

@@ -17,8 +17,8 @@
 
 #include "async/task.h"
 #include "async/timer.h"
-#include "controller/controller_registry.h"
-#include "controller/ws_client/stanza.h"
+#include "utils/controller_registry.h"
+#include "exchange/ws_client/stanza.h"
 
 typedef struct _SoupSession SoupSession;
 typedef struct _SoupWebsocketConnection SoupWebsocketConnection;
@@ -48,7 +48,11 @@ class WsController : public std::enable_shared_from_this<WsController>,
     std::string text;
   };
 
-  WsController();
+  // Where the channel finds the account it authenticates as: the current
+  // wallet's own account, or none.
+  using AccountSource = std::function<std::shared_ptr<Account>()>;
+
+  explicit WsController(AccountSource accountSource = {});
   ~WsController();
   WsController(const WsController&) = delete;
   WsController& operator=(const WsController&) = delete;
@@ -105,6 +109,8 @@ class WsController : public std::enable_shared_from_this<WsController>,
   void _record(bool incoming, const std::string& text);
   void _changed();
   [[nodiscard]] std::shared_ptr<Account> _account() const;
+
+  AccountSource _accountSource;
 
   static void onMessage(SoupWebsocketConnection* ws, int type, GBytes* message, void* self);
   static void onError(SoupWebsocketConnection* ws, GError* error, void* self);

@@ -1,11 +1,11 @@
-#include "controller/check_for_update.h"
+#include "app/check_for_update.h"
 
 #include <array>
 #include <charconv>
 #include <cstdint>
 
-#include "controller/file_read.h"
-#include "main/constants.h"
+#include "exchange/file_read.h"
+#include "utils/constants.h"
 #include "utils/log.h"
 #include "utils/yaml_converter.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "controller/controller_registry.h"
+#include "utils/controller_registry.h"
 
 namespace vorlix {
 

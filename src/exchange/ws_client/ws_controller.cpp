@@ -1,11 +1,10 @@
-#include "controller/ws_client/ws_controller.h"
+#include "exchange/ws_client/ws_controller.h"
 
 #include <libsoup/soup.h>
 
 #include "async/completion.h"
 #include "async/timer.h"
-#include "controller/main_controller.h"
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "objects/account.h"
 #include "utils/log.h"
 
@@ -107,7 +106,7 @@ std::string wsStateText(WsState state) {
   return "";
 }
 
-WsController::WsController() = default;
+WsController::WsController(AccountSource accountSource) : _accountSource(std::move(accountSource)) {}
 
 WsController::~WsController() {
   if (_connecting) {
@@ -143,9 +142,7 @@ std::string WsController::probeHost() {
 }
 
 std::shared_ptr<Account> WsController::_account() const {
-  auto main = MainController::to();
-  if (!main || !main->wallet) return nullptr;
-  return main->wallet->account;
+  return _accountSource ? _accountSource() : nullptr;
 }
 
 bool WsController::accountExistsAndValid() const {

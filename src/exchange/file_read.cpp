@@ -1,6 +1,6 @@
-#include "controller/file_read.h"
+#include "exchange/file_read.h"
 
-#include "controller/soup_exchange.h"
+#include "exchange/soup_exchange.h"
 #include "utils/log.h"
 
 namespace vorlix {

@@ -1,4 +1,4 @@
-#include "controller/server_response.h"
+#include "exchange/server_response.h"
 
 namespace vorlix {
 

@@ -1,6 +1,6 @@
-#include "main/constants.h"
+#include "utils/constants.h"
 
-#include "main/settings.h"
+#include "utils/settings.h"
 #include "utils/file_name.h"
 
 namespace vorlix {
