@@ -21,11 +21,16 @@ namespace {
 constexpr const char* kTag = "Account";
 
 // A stored scalar as text: texts trimmed, numbers and booleans in their text
-// form; nothing for null, lists and maps.
+// form; nothing for null, lists and maps. The text null counts as nothing:
+// the writer puts it out as null, so only that reading stays the same when
+// the account is saved and read again.
 std::optional<std::string> textOf(const Value& value) {
   switch (value.type()) {
-    case Value::Type::String:
-      return SUtils::trimAscii(value.asString());
+    case Value::Type::String: {
+      std::string text = SUtils::trimAscii(value.asString());
+      if (text == "null") return std::nullopt;
+      return text;
+    }
     case Value::Type::Int:
     case Value::Type::Double:
     case Value::Type::Bool:

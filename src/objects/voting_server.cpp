@@ -8,14 +8,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "exchange/http_controller.h"
 #include "embed/assets.h"
-#include "utils/settings.h"
+#include "exchange/http_controller.h"
 #include "message_type/event_list_request.h"
 #include "message_type/group_list_request.h"
 #include "message_type/server_details_request.h"
 #include "objects/record_reader.h"
 #include "utils/log.h"
+#include "utils/settings.h"
+#include "utils/yaml_converter.h"
 
 namespace vorlix {
 
@@ -140,7 +141,10 @@ std::string trimmedText(const Value& value, std::string fallback) {
   auto first = text->find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   auto last = text->find_last_not_of(" \t\r\n");
-  return text->substr(first, last - first + 1);
+  std::string trimmed = text->substr(first, last - first + 1);
+  // The writer puts the text null out as null; reading it as none keeps a
+  // saved entry the same when it is read again.
+  return trimmed == "null" ? fallback : trimmed;
 }
 
 }  // namespace
@@ -170,10 +174,22 @@ VotingServer VotingServer::fromMap(const Map& map) {
       if (!accountMap) continue;
       try {
         server.accounts.push_back(std::make_shared<Account>(Account::fromMap(*accountMap)));
+        continue;
+      } catch (const std::exception&) {
+        // Decided below on the form in which the entry would be kept.
+      }
+      // An entry that cannot be read is kept as it will be written, and that
+      // form decides, so that the next reading agrees with this one: a value
+      // the writer cannot tell from none (an empty date) reads there.
+      Value kept = YamlConverter().asWritten(item);
+      const Map* keptMap = kept.map();
+      if (!keptMap) continue;
+      try {
+        server.accounts.push_back(std::make_shared<Account>(Account::fromMap(*keptMap)));
       } catch (const std::exception& e) {
         Log::e("VotingServer",
                "an account of " + server.url + " cannot be read and is kept as it is: " + e.what());
-        server.unreadAccounts.push_back({server.accounts.size(), item, e.what()});
+        server.unreadAccounts.push_back({server.accounts.size(), std::move(kept), e.what()});
       }
     }
   }

@@ -90,15 +90,11 @@ bool readsAsNumber(std::string_view text) {
   return i == n;
 }
 
-// Whether a non-empty single-line text is written in double quotes. The
-// protocol quotes numbers, true and false, and texts holding one of its
-// indicator characters, ": " or " #". Beyond that, every text that would not
-// read back as the same text when written plain is quoted too: one that
-// starts like a comment, a quote or a list entry, ends with ":", starts or
-// ends with white space, holds ":" or "#" next to a tab or a character that
-// must be escaped, or that the core schema reads as something else (the
-// text null excepted, see Writer::text).
-bool needsQuotes(std::string_view text) {
+// Whether a non-empty text cannot stand plain in a line: it holds one of the
+// protocol's indicator characters, ": ", " #", a line break or a character
+// that must be escaped, starts like a comment, a quote or a list entry, ends
+// with ":", or starts or ends with white space.
+bool breaksPlainForm(std::string_view text) {
   static const auto kIndicators = [] {
     std::array<bool, 256> table{};
     for (char c : std::string_view("[]{}>!*&|%`@,?")) table[static_cast<unsigned char>(c)] = true;
@@ -128,8 +124,27 @@ bool needsQuotes(std::string_view text) {
   if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return true;
   if (first == '#' || first == '\'' || first == '"') return true;
   if ((first == '-' || first == ':') && (n == 1 || text[1] == ' ' || text[1] == '\t')) return true;
-  if (last == ':') return true;
-  return readsAsNumber(text) || text == "true" || text == "false" || !yaml::isPlainText(text);
+  return last == ':';
+}
+
+// Whether a non-empty single-line text is written in double quotes. The
+// protocol quotes numbers, true and false, and texts holding one of its
+// indicator characters, ": " or " #". Beyond that, every text that would not
+// read back as the same text when written plain is quoted too (the text null
+// excepted, see Writer::text).
+bool needsQuotes(std::string_view text) {
+  return breaksPlainForm(text) || readsAsNumber(text) || text == "true" || text == "false" ||
+         !yaml::isPlainText(text);
+}
+
+// Keys are read as written, numbers and true included, so a key is quoted
+// only when its plain form would not read back as that key: an empty key, a
+// null word (a null key fails to read) or one that breaks the plain form.
+// The keys of the protocol never need it; keys taken over from a stored text
+// (an entry kept as it was read) may.
+bool keyNeedsQuotes(std::string_view key) {
+  if (key.empty()) return true;
+  return key == "~" || key == "null" || key == "Null" || key == "NULL" || breaksPlainForm(key);
 }
 
 // Whether a text with a line break inside reads back unchanged from a
@@ -253,7 +268,11 @@ class Writer {
         indent(level);
       }
       first = false;
-      _out += entry.key;
+      if (keyNeedsQuotes(entry.key)) {
+        appendQuoted(_out, entry.key);
+      } else {
+        _out += entry.key;
+      }
       _out += ':';
       if (entry.value.isMap()) {
         newLine();
@@ -374,6 +393,18 @@ std::string YamlConverter::toYaml(const Map& map) const {
 
 Value YamlConverter::toDynamicUnCatch(std::string_view text) const {
   return yaml::read(text, {kMaxInputBytes, kMaxDepth, kMaxNodes});
+}
+
+Value YamlConverter::asWritten(const Value& value) const {
+  Map holder;
+  holder.set("v", value);
+  try {
+    Value read = toDynamicUnCatch(toYaml(holder));
+    if (Map* map = read.map()) return std::move((*map)["v"]);
+  } catch (const YamlError& e) {
+    Log::e(kTag, std::string("asWritten: the written value does not read back: ") + e.what());
+  }
+  return value;
 }
 
 Map YamlConverter::toMap(std::string_view text) const {

@@ -25,6 +25,11 @@ class YamlConverter {
   [[nodiscard]] Map toMap(std::string_view text) const;
   // Whatever the text holds; throws YamlError on failure.
   [[nodiscard]] Value toDynamicUnCatch(std::string_view text) const;
+  // The value as it reads back once written: what the writer cannot tell
+  // apart comes back changed (an empty text, list or map and the text null
+  // as null, a decimal that is no number as a text). A value kept only to be
+  // written again is kept in this form, so that each later reading agrees.
+  [[nodiscard]] Value asWritten(const Value& value) const;
 };
 
 }  // namespace vorlix

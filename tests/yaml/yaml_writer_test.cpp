@@ -46,9 +46,9 @@ TEST(YamlWriter, WritesEveryRuleByteForByte) {
        "text007: \"007\"\nint: 7\ntextTrue: \"true\"\ntextFalse: \"false\"\nbool: true\n"
        "boolFalse: false\ncolonSpace: \"a: b\"\ncolonLetter: a:b\ndecimal: 1.0\n"
        "fraction: 0.25\nlarge: 1e+20\nnegative: -100\n"},
-      {"empty text, list, map and null leave only the key",
+      {"empty text, list, map and null leave only the key (a key null is quoted)",
        {{"text", ""}, {"list", List{}}, {"map", Map{}}, {"null", Value()}, {"end", "x"}},
-       "text:\nlist:\nmap:\nnull:\nend: x\n"},
+       "text:\nlist:\nmap:\n\"null\":\nend: x\n"},
       {"two-line text with a blank line as a |- block",
        {{"description", "Zeile 1\n\nZeile 3"}},
        "description: |-\n  Zeile 1\n\n  Zeile 3\n"},
@@ -170,6 +170,41 @@ TEST(YamlWriter, QuotesTextsThatWouldNotReadBackPlain) {
   YamlConverter converter;
   for (const auto& [text, written] : cases) {
     EXPECT_EQ(converter.toYaml({{"k", text}}), "k: " + written + "\n") << text;
+  }
+}
+
+// Keys are read as written, so only keys whose plain form would not read
+// back as the same key are quoted; numbers and true stay plain.
+TEST(YamlWriter, QuotesOnlyKeysThatWouldNotReadBackPlain) {
+  const std::pair<std::string, std::string> cases[] = {
+      // quoted
+      {"", "\"\""},
+      {"null", "\"null\""},
+      {"~", "\"~\""},
+      {"a: b", "\"a: b\""},
+      {"#k", "\"#k\""},
+      {"- l", "\"- l\""},
+      {" v", "\" v\""},
+      {"v ", "\"v \""},
+      {"k:", "\"k:\""},
+      {"z\nz", "\"z\\nz\""},
+      {"[x]", "\"[x]\""},
+      // stay plain
+      {"Lot-Code~", "Lot-Code~"},
+      {"USER_ID~", "USER_ID~"},
+      {"1", "1"},
+      {"007", "007"},
+      {"true", "true"},
+      {"x:y", "x:y"},
+      {"Ä", "Ä"},
+  };
+  YamlConverter converter;
+  for (const auto& [key, written] : cases) {
+    const std::string yaml = converter.toYaml({{key, "v"}});
+    EXPECT_EQ(yaml, written + ": v\n") << key;
+    const Map read = converter.toMap(yaml);
+    ASSERT_EQ(read.size(), 1u) << yaml;
+    EXPECT_EQ(read.begin()->key, key);
   }
 }
 
