@@ -8,6 +8,7 @@
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/log.h"
 #include "utils/s_utils.h"
+#include "utils/yaml_scalar.h"
 
 namespace vorlix {
 namespace {
@@ -61,6 +62,14 @@ void setSender(Map& message, const Account& account) {
   message.set("From", account.userId ? Value(*account.userId) : Value());
 }
 
+// A request that does not leave the device: the error is the whole answer.
+Task<ServerResponse> notSent(std::string error) {
+  ServerResponse response;
+  response.bodyMap = Map();
+  response.setErrorMessage(std::move(error));
+  co_return response;
+}
+
 }  // namespace
 
 HttpController::HttpController(std::chrono::milliseconds timeout) : _timeout(timeout) {}
@@ -77,35 +86,32 @@ std::string HttpController::createServerRequest(const Account& account, Map mess
   }
   setSender(message, account);
   message.set("Public-Key", account.publicKeysConcat());
-  std::string text = SUtils::trimAscii(_yaml.toYaml(message));
+  std::optional<std::string> yaml = _yaml.toRequestYaml(message);
+  if (!yaml) return {};
+  std::string text = SUtils::trimAscii(*yaml);
   std::string signature = MyEcCrypt::createSignatureString(text, *account.keyPairEd);
   return "Signature: '" + signature + "'\n" + text;
 }
 
 std::string HttpController::createUnsignedRequest(Map message, const Account* account) const {
   if (account) setSender(message, *account);
-  return _yaml.toYaml(message);
+  return _yaml.toRequestYaml(message).value_or(std::string());
 }
 
 Task<ServerResponse> HttpController::serverRequestSigned(const Account& account, Map message,
                                                          const VotingServer& server) {
+  // Nothing that could be signed: no request leaves the device.
+  if (!account.keyPairEd) return notSent("Das Konto hat keinen Schlüssel zum Signieren.");
   std::string text = createServerRequest(account, std::move(message));
-  if (text.empty()) {
-    // Nothing that could be signed: no request leaves the device.
-    return []() -> Task<ServerResponse> {
-      ServerResponse response;
-      response.bodyMap = Map();
-      response.setErrorMessage("Das Konto hat keinen Schlüssel zum Signieren.");
-      co_return response;
-    }();
-  }
+  if (text.empty()) return notSent(kInvalidTextMessage);
   return _sendSigned(server.url, std::move(text), server.publicKeyEd, _timeout);
 }
 
 Task<ServerResponse> HttpController::serverRequest(Map message, const Account* account,
                                                    std::string url) {
-  return _sendToServer(std::move(url), createUnsignedRequest(std::move(message), account),
-                       _timeout);
+  std::string text = createUnsignedRequest(std::move(message), account);
+  if (text.empty()) return notSent(kInvalidTextMessage);
+  return _sendToServer(std::move(url), std::move(text), _timeout);
 }
 
 Task<ServerResponse> HttpController::sendToServer(std::string url, std::string body) {
@@ -122,6 +128,11 @@ Task<ServerResponse> HttpController::_sendSigned(std::string url, std::string te
 
 Task<ServerResponse> HttpController::_sendToServer(std::string url, std::string body,
                                                    std::chrono::milliseconds timeout) {
+  if (!yaml::isValidUtf8(body)) {
+    // No server could read it; its content stays out of the log.
+    Log::e(kTag, "_sendToServer: the request is not valid UTF-8 and is not sent: " + url);
+    co_return co_await notSent(kInvalidTextMessage);
+  }
   Log::d(kTag, "");
   Log::d(kTag, kDashes);
   Log::d(kTag, "_sendToServer: url: " + url);

@@ -26,13 +26,19 @@ class HttpController {
   static constexpr const char* kUnverifiedMessage =
       "Die Antwort des Servers ist nicht korrekt signiert.";
 
+  // Error text of a request that holds a text that is not valid UTF-8: it
+  // is not sent.
+  static constexpr const char* kInvalidTextMessage =
+      "Die Anfrage enthält einen Text, der kein gültiges UTF-8 ist, und wurde nicht gesendet.";
+
   explicit HttpController(std::chrono::milliseconds timeout = defaultTimeout());
 
   // "Signature: '<sig>'\n" + the trimmed YAML text with "From" and
-  // "Public-Key" set; empty when the account has no Ed25519 key pair.
+  // "Public-Key" set; empty when the account has no Ed25519 key pair or a
+  // text is not valid UTF-8.
   [[nodiscard]] std::string createServerRequest(const Account& account, Map message) const;
   // The YAML text of an unsigned request (ending with a line break); "From"
-  // is set when an account is given.
+  // is set when an account is given. Empty when a text is not valid UTF-8.
   [[nodiscard]] std::string createUnsignedRequest(Map message, const Account* account) const;
 
   // Signed request to server.url; the answer is checked against the server's
@@ -43,7 +49,8 @@ class HttpController {
                                            const VotingServer& server);
   // Unsigned request; "From" is added when an account is given.
   Task<ServerResponse> serverRequest(Map message, const Account* account, std::string url);
-  // POST of a text body; every outcome is a ServerResponse.
+  // POST of a text body; every outcome is a ServerResponse. A body that is
+  // not valid UTF-8 is not sent (kInvalidTextMessage).
   Task<ServerResponse> sendToServer(std::string url, std::string body);
 
   // Reads the body of a 2xx answer into bodyMap (a list under the key

@@ -8,8 +8,9 @@
 #include <map>
 #include <memory>
 
-#include "utils/settings.h"
 #include "utils/log.h"
+#include "utils/loopback_guard.h"
+#include "utils/settings.h"
 
 namespace vorlix {
 namespace {
@@ -212,6 +213,13 @@ Task<HttpResult> httpExchange(HttpRequest request) {
                  (parseError ? std::string(" (") + parseError->message + ")" : ""));
     g_clear_error(&parseError);
     if (uri) g_uri_unref(uri);
+    co_return result;
+  }
+
+  if (!loopback::allowsHost(g_uri_get_host(uri), "HTTP " + request.method)) {
+    failWith(result, HttpResult::Failure::transport,
+             std::string("Refused: ") + g_uri_get_host(uri) + " is not on this machine");
+    g_uri_unref(uri);
     co_return result;
   }
 

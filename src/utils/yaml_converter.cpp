@@ -383,12 +383,49 @@ class Writer {
 
 bool isBlank(std::string_view text) { return trim(text).empty(); }
 
+// Where the first key or text that is not valid UTF-8 sits ("Options[2].name"),
+// or nothing when all are valid.
+std::optional<std::string> invalidTextIn(const Value& value, const std::string& path);
+
+std::optional<std::string> invalidTextIn(const Map& map, const std::string& path) {
+  for (const auto& entry : map) {
+    const std::string prefix = path.empty() ? path : path + ".";
+    if (!yaml::isValidUtf8(entry.key)) return prefix + "<key>";
+    if (auto found = invalidTextIn(entry.value, prefix + entry.key)) return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> invalidTextIn(const Value& value, const std::string& path) {
+  if (value.isString()) {
+    if (yaml::isValidUtf8(value.asString())) return std::nullopt;
+    return path;
+  }
+  if (const Map* map = value.map()) return invalidTextIn(*map, path);
+  if (value.isList()) {
+    const List& list = value.asList();
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (auto found = invalidTextIn(list[i], path + "[" + std::to_string(i) + "]")) return found;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string YamlConverter::toYaml(const Map& map) const {
   Writer writer;
   writer.map(map, 0);
   return writer.finish();
+}
+
+std::optional<std::string> YamlConverter::toRequestYaml(const Map& map) const {
+  if (auto place = invalidTextIn(map, "")) {
+    Log::e(kTag, "toRequestYaml: the text at " + *place +
+                     " is not valid UTF-8; the request is not written");
+    return std::nullopt;
+  }
+  return toYaml(map);
 }
 
 Value YamlConverter::toDynamicUnCatch(std::string_view text) const {

@@ -4,6 +4,7 @@
 // core schema for plain scalars, text keys only, and bounded work so that
 // no answer can exhaust memory.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ class YamlConverter {
   static constexpr size_t kMaxNodes = 1'000'000;
 
   [[nodiscard]] std::string toYaml(const Map& map) const;
+  // The writer of requests: toYaml's text, or nothing when a key or a text
+  // of the map is not valid UTF-8, which no server could read. The refusal
+  // is logged at error level with the place of the text, never its content.
+  [[nodiscard]] std::optional<std::string> toRequestYaml(const Map& map) const;
   // An empty map for a blank text, and (logged) on any failure or when the
   // top level is not a map.
   [[nodiscard]] Map toMap(std::string_view text) const;

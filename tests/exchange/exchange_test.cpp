@@ -6,9 +6,10 @@
 
 #include "async/run_sync.h"
 #include "async/task.h"
-#include "exchange/http_controller.h"
 #include "exchange/exchange_helpers.h"
+#include "exchange/http_controller.h"
 #include "support/log_capture.h"
+#include "support/loopback_only.h"
 #include "support/tls_test_server.h"
 #include "utils/log.h"
 
@@ -208,6 +209,21 @@ TEST(ExchangeLog, TracesTheExchangeButNeverParticipationCodes) {
       "HttpController", "_sendToServer -> errorMessage: [ERROR]: Not Found : weg")));
   EXPECT_FALSE(log.contains("SECRET-CODE"));
   EXPECT_EQ(response.request, body);  // only the log is masked
+}
+
+// In a test run nothing leaves this machine: the request is refused before
+// any name lookup or connection.
+TEST(ExchangeFailure, RequestToAnotherHostIsRefusedInATestRun) {
+  test::ExpectedRefusals refusals;
+  ServerResponse response =
+      runSync(HttpController().sendToServer("https://vorlix.net/api/", "Message-Type: x\n"));
+  EXPECT_EQ(response.statusCode, 800);  // no HTTP status: nothing was sent
+  ASSERT_TRUE(response.errorMessage().has_value());
+  EXPECT_NE(response.errorMessage()->find("vorlix.net is not on this machine"), std::string::npos)
+      << *response.errorMessage();
+  ASSERT_EQ(refusals.messages().size(), 1u);
+  EXPECT_NE(refusals.messages()[0].find("HTTP POST to 'vorlix.net'"), std::string::npos)
+      << refusals.messages()[0];
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "async/run_sync.h"
-#include "exchange/http_controller.h"
 #include "exchange/exchange_helpers.h"
+#include "exchange/http_controller.h"
+#include "support/log_capture.h"
+#include "support/tls_test_server.h"
 #include "support/vectors.h"
 #include "utils/crypt/my_ec_crypt.h"
 
@@ -97,6 +100,54 @@ TEST(RequestText, AccountWithoutSigningKeySendsNothing) {
   EXPECT_EQ(response.statusCode, 800);
   EXPECT_FALSE(response.request.has_value());
   EXPECT_TRUE(response.errorMessage().value_or("").starts_with("[ERROR]: "));
+}
+
+// A text that is not UTF-8 (here a cut-short "ü") stops each way of sending
+// before anything goes out: the server never sees a request.
+TEST(RequestText, TextThatIsNotUtf8IsNeverSent) {
+  int requests = 0;
+  test::TlsTestServer server([&](const test::TestRequest&) {
+    ++requests;
+    test::TestResponse answer;
+    answer.body = "a: 1\n";
+    return answer;
+  });
+  test::ScopedCaFile trust(server.caFile());
+  VotingServer votingServer;
+  votingServer.url = server.url();
+  Account alice = vectorAccount("alice", "p1");
+  const Map message{{"Message-Type", "x"}, {"Name", "Gr\xC3"}};
+  const std::string expected = std::string("[ERROR]: ") + HttpController::kInvalidTextMessage;
+  HttpController controller;
+  EXPECT_EQ(controller.createServerRequest(alice, message), "");
+  EXPECT_EQ(controller.createUnsignedRequest(message, &alice), "");
+
+  const struct {
+    const char* name;
+    std::function<Task<ServerResponse>()> send;
+  } ways[] = {
+      {"signed", [&] { return controller.serverRequestSigned(alice, message, votingServer); }},
+      {"unsigned", [&] { return controller.serverRequest(message, &alice, server.url()); }},
+      {"text body", [&] { return controller.sendToServer(server.url(), "Name: Gr\xC3\n"); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    test::LogCapture log(false);
+    ServerResponse response = runSync(way.send());
+    EXPECT_EQ(response.statusCode, 800);
+    EXPECT_EQ(response.errorMessage(), expected);
+    EXPECT_FALSE(response.request.has_value());
+    EXPECT_TRUE(response.map().empty());
+    EXPECT_TRUE(log.contains("is not valid UTF-8")) << log.all();
+    EXPECT_FALSE(log.contains("Gr\xC3")) << "the text reached the log";
+  }
+  EXPECT_EQ(requests, 0);
+
+  // The same request with a valid text does reach the server.
+  ServerResponse sent = runSync(
+      controller.serverRequest(Map{{"Message-Type", "x"}, {"Name", "Grü"}}, &alice, server.url()));
+  EXPECT_EQ(requests, 1);
+  EXPECT_FALSE(sent.errorMessage().has_value()) << sent.errorMessage().value_or("");
 }
 
 }  // namespace

@@ -26,10 +26,11 @@ export VORLIX_CLIENT=${VORLIX_CLIENT:-$here/../../build/vorlix_client}
 export VORLIX_GUI_SHOTS=${VORLIX_GUI_SHOTS:-$root/shots}
 export VORLIX_GUI_WORK="$root/work"
 mkdir -p "$VORLIX_GUI_SHOTS" "$VORLIX_GUI_WORK"
-# A journey stays on this machine: no update service, no messaging service.
-export VORLIX_UPDATE_URL=${VORLIX_UPDATE_URL:-https://127.0.0.1:1/}
-export VORLIX_MESSAGING_HOST=${VORLIX_MESSAGING_HOST:-127.0.0.1:1}
-export VORLIX_MESSAGING_PROBE_HOST=${VORLIX_MESSAGING_PROBE_HOST:-127.0.0.1}
+# A journey stays on this machine: vorlix_gui.py starts the client and the
+# local server with the loopback guard on and every service address that the
+# journey does not give at a closed loopback port (loopback_env.py), and fails
+# the journey when the client's log shows a refused address.
+export VORLIX_LOOPBACK_ONLY=1
 
 # Services that the session bus starts (the settings store, the
 # accessibility bus) must see the private home too, never the real one.

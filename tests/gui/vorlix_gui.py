@@ -8,6 +8,7 @@ import sys
 import time
 
 from dogtail import rawinput, tree
+from loopback_env import loopback_env, refusals
 from dogtail.config import config
 
 # dogtail replaces the hook; failures must print their traceback.
@@ -31,7 +32,8 @@ def start_local_server(*flags):
     log = open(os.path.join(WORK, "devserver.log"), "w")
     server = subprocess.Popen([os.environ["VORLIX_DEVSERVER"], *flags, "--data-dir",
                                os.path.join(WORK, "devserver")],
-                              stdout=subprocess.PIPE, stderr=log, text=True)
+                              stdout=subprocess.PIPE, stderr=log, text=True,
+                              env=loopback_env(os.environ))
     line = server.stdout.readline()
     if not line:
         raise RuntimeError("the local server did not start")
@@ -40,10 +42,12 @@ def start_local_server(*flags):
 
 def stop_all(client, server):
     """Ends the client (when it started) and the local server."""
-    if client:
-        client.stop()
-    server.terminate()
-    server.wait(timeout=10)
+    try:
+        if client:
+            client.stop()
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
 
 
 def assert_not_logged(secret, what):
@@ -59,7 +63,11 @@ class Client:
         for pair in extra_env:
             key, value = pair.split("=", 1)
             env[key] = value
-        self.log = open(os.path.join(WORK, "client.log"), "w")
+        # Addresses a journey does not give stay on this machine; stop()
+        # fails the journey when the client tried to leave it.
+        env = loopback_env(env)
+        self.log_path = os.path.join(WORK, "client.log")
+        self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([os.environ["VORLIX_CLIENT"]], env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         self.app = None
@@ -76,12 +84,18 @@ class Client:
         self.shot_number = 0
 
     def stop(self):
+        """Ends the client; fails when it asked for an address outside this
+        machine."""
         self.process.terminate()
         try:
             self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.process.kill()
         self.log.close()
+        with open(self.log_path, errors="replace") as log:
+            refused = refusals(log.read())
+        if refused:
+            raise AssertionError("the client tried to leave this machine:\n" + "\n".join(refused))
 
     # Finding -------------------------------------------------------------
     def find(self, name, role=None, timeout=15):

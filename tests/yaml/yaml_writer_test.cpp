@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
 #include "support/vectors.h"
 #include "utils/yaml_converter.h"
 #include "yaml/value_print.h"
@@ -232,6 +233,59 @@ TEST(YamlWriter, MatchesIndependentVectors) {
     ASSERT_TRUE(map.isMap());
     EXPECT_EQ(converter.toYaml(map.asMap()), vector["yaml"].get<std::string>());
   }
+}
+
+// Sequences that are not UTF-8; each sits between readable words, so that
+// the log can be searched for a trace of the text.
+struct InvalidUtf8Case {
+  const char* name;
+  std::string bytes;
+};
+
+const InvalidUtf8Case kInvalidUtf8[] = {
+    {"two-byte sequence cut short", "\xC3"},
+    {"three-byte sequence cut short", "\xE2\x82"},
+    {"four-byte sequence cut short at the end", "\xF0\x9F\x97"},
+    {"overlong slash in two bytes", "\xC0\xAF"},
+    {"overlong slash in three bytes", "\xE0\x80\xAF"},
+    {"high surrogate", "\xED\xA0\x80"},
+    {"low surrogate", "\xED\xBF\xBF"},
+    {"lone continuation byte", "\x80"},
+    {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+    {"byte never in UTF-8", "\xFF"},
+};
+
+TEST(YamlRequestWriter, RefusesTextsThatAreNotUtf8WhereverTheySit) {
+  for (const auto& c : kInvalidUtf8) {
+    SCOPED_TRACE(c.name);
+    const std::string text = "geheim" + c.bytes + "wort";
+    const struct {
+      const char* place;
+      Map map;
+    } places[] = {
+        {"Name", {{"Message-Type", "x"}, {"Name", text}}},
+        {"Event.Options[1]", {{"Event", Map{{"Options", List{"a", text}}}}}},
+        {"<key>", {{text, "x"}}},
+    };
+    for (const auto& place : places) {
+      test::LogCapture log;
+      EXPECT_FALSE(YamlConverter().toRequestYaml(place.map).has_value()) << place.place;
+      EXPECT_TRUE(log.has(Log::formatError(
+          "YamlConverter", std::string("toRequestYaml: the text at ") + place.place +
+                               " is not valid UTF-8; the request is not written")))
+          << log.all();
+      EXPECT_FALSE(log.contains("geheim")) << "the text's content reached the log";
+    }
+  }
+}
+
+TEST(YamlRequestWriter, WritesValidNonAsciiTextsAsTheWriterDoes) {
+  const Map map{{"Name", "Grüße aus Köln"},
+                {"Votes", List{Map{{"id", "投票-𝄞"}, {"comment", "\"quoted\" — ok"}}}}};
+  const std::optional<std::string> written = YamlConverter().toRequestYaml(map);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(*written, YamlConverter().toYaml(map));
+  EXPECT_NE(written->find("Name: Grüße aus Köln\n"), std::string::npos) << *written;
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include "async/completion.h"
 #include "async/timer.h"
-#include "utils/settings.h"
 #include "objects/account.h"
 #include "utils/log.h"
+#include "utils/loopback_guard.h"
+#include "utils/settings.h"
 
 namespace vorlix {
 namespace {
@@ -106,7 +107,8 @@ std::string wsStateText(WsState state) {
   return "";
 }
 
-WsController::WsController(AccountSource accountSource) : _accountSource(std::move(accountSource)) {}
+WsController::WsController(AccountSource accountSource)
+    : _accountSource(std::move(accountSource)) {}
 
 WsController::~WsController() {
   if (_connecting) {
@@ -165,7 +167,9 @@ Task<void> WsController::initWs() {
 
   ConnectOutcome outcome;
   const std::string url = endpoint();
-  if (SoupMessage* message = soup_message_new("GET", url.c_str())) {
+  if (!loopback::allowsUrl(url, "messaging channel")) {
+    outcome.error = "refused: the messaging host is not on this machine";
+  } else if (SoupMessage* message = soup_message_new("GET", url.c_str())) {
     // A named awaiter: it must stay in the task's frame until the callback.
     ConnectAwaiter connect{_session, message, _connecting};
     outcome = co_await connect;
@@ -272,6 +276,8 @@ Task<bool> WsController::checkWsServer() {
   LookupOutcome outcome;
   if (host.empty()) {
     outcome.error = "no host to look up";
+  } else if (!loopback::allowsHost(host, "messaging name lookup")) {
+    outcome.error = "refused: the messaging host is not on this machine";
   } else {
     Completion<LookupOutcome> done;
     GResolver* resolver = g_resolver_get_default();

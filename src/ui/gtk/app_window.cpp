@@ -14,6 +14,7 @@
 #include "embed/plugin_registry.h"
 #include "ui/gtk/page_registry.h"
 #include "utils/log.h"
+#include "utils/loopback_guard.h"
 
 namespace vorlix {
 namespace {
@@ -361,6 +362,8 @@ bool AppWindow::openUrl(std::string url) {
     Log::w(kTag, "not opened, unsupported address: " + url);
     return false;
   }
+  // The system's browser would leave this machine in a test run.
+  if (name != "mailto" && !loopback::allowsUrl(url, "browser")) return false;
   PluginResult result = invokePlugin("url_launcher", "launch", g_variant_new("(s)", url.c_str()));
   if (!result.ok || !result.value ||
       !g_variant_is_of_type(result.value.get(), G_VARIANT_TYPE("(b)")))

@@ -11,6 +11,7 @@
 #include "ui/server_user_manager/server_user_manager_controller.h"
 #include "ui/window.h"
 #include "utils/log.h"
+#include "utils/loopback_guard.h"
 
 namespace vorlix {
 namespace {
@@ -345,6 +346,10 @@ void KeyManagerPageController::onOpenBrowserWindow() {
 void KeyManagerPageController::_onOpenBrowserWindow(const std::string& url) {
   Log::d(kTag, "_onOpenBrowserWindow(url: " + url + ")");
   Log::d(kTag, "_onOpenDesktopWindow()");
+  if (!loopback::allowsUrl(url, "login window")) {
+    onLoadFailed("Das Anmeldefenster konnte nicht geöffnet werden.");
+    return;
+  }
   if (!_loginWindow) {
     _loginWindow = LoginWindow::create();
     if (!_loginWindow) {
