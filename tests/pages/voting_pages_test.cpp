@@ -69,7 +69,10 @@ void waitForFrame(Gtk::Widget& widget) {
       },
       false);
   widget.queue_draw();
-  for (int i = 0; i < 500 && !drawn; ++i) Gtk::Main::iteration(false), g_usleep(2000);
+  for (int i = 0; i < 500 && !drawn; ++i) {
+    Gtk::Main::iteration(false);
+    g_usleep(2000);
+  }
   connection.disconnect();
   EXPECT_TRUE(drawn);
 }
