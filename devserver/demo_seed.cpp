@@ -68,6 +68,22 @@ std::string optionData(const std::string& shortDescription, bool withLink) {
   return YamlConverter().toYaml(map);
 }
 
+// Option ids: most demo votings number their options, these types give them
+// UUIDs (36 characters), as servers that make their ids that way do.
+bool hasUuidOptions(const std::string& type) {
+  return type == "consensus-10" || type == "multiple-choice-3";
+}
+
+// Fixed, so that the demo is the same on every start.
+constexpr const char* kOptionUuids[] = {
+    "7c9e6679-7425-40de-944b-e07fc1f90ae7", "1b4e28ba-2fa1-41d2-883f-0016d3cca427",
+    "f47ac10b-58cc-4372-a567-0e02b2c3d479", "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d",
+    "c56a4180-65aa-42ec-a945-5fd21dec0538"};
+
+std::string optionIdFor(const std::string& type, size_t index) {
+  return hasUuidOptions(type) ? kOptionUuids[index] : std::to_string(index);
+}
+
 // The number of participants who answered every ended voting of an event.
 constexpr size_t kVoters = 11;
 constexpr int kCouncilSessions = 40;
@@ -316,7 +332,7 @@ class Seeder {
                   {"Sommerfest", "Ein Fest im Juli"},
                   {"Beitragserhöhung", "Um 5 Euro im Jahr"}};
     for (size_t i = 0; i < options.size(); ++i) {
-      v.options.emplace_back(Map{{"id", std::to_string(i)},
+      v.options.emplace_back(Map{{"id", optionIdFor(v.type, i)},
                                  {"name", options[i].first},
                                  {"client_data", optionData(options[i].second, !choice && i == 1)}});
     }

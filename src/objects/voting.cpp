@@ -147,8 +147,10 @@ const Vote* Voting::vote(std::string_view optionId) const {
 }
 
 void Voting::setVoteSingle(const std::string& optionId) {
+  // The entry is made before the ballot is emptied: the id may be one of its own.
+  Vote chosen{optionId, 1};
   votes.clear();
-  votes.push_back(Vote{optionId, 1});
+  votes.push_back(std::move(chosen));
 }
 
 bool Voting::setVoteMulti(const std::string& optionId, bool selected) {

@@ -90,6 +90,20 @@ List votes(std::initializer_list<std::pair<Value, Value>> entries) {
   return list;
 }
 
+// The ballot with every id that is an option's position ("0", "1", …) made
+// that option's own id: the demo numbers some votings' options and gives
+// others UUIDs. Ids of no option stay as they are.
+List atPositions(const Voting& voting, List ballot) {
+  for (Value& entry : ballot) {
+    Map* fields = entry.map();
+    const std::string* id = fields ? fields->get("id").string() : nullptr;
+    if (!id || id->empty() || id->find_first_not_of("0123456789") != std::string::npos) continue;
+    const size_t position = std::stoul(*id);
+    if (position < voting.options.size()) fields->set("id", voting.options[position].id);
+  }
+  return ballot;
+}
+
 TEST_F(Participation, KeySubmissionChecksTheCredentialAndRegistersOnce) {
   const std::string id = demo()["participants"][0]["participantId"];
   const std::string code = demo()["participants"][0]["verificationCode"];
@@ -211,7 +225,8 @@ TEST_F(Participation, BallotsAreCheckedByVotingType) {
       {"multiple-choice-4", List{}, 400},
   };
   for (const auto& c : cases) {
-    ServerResponse response = castBallot(account, 0, voting(0, c.type, "open"), c.votes);
+    const Voting open = voting(0, c.type, "open");
+    ServerResponse response = castBallot(account, 0, open, atPositions(open, c.votes));
     EXPECT_EQ(response.statusCode, c.status) << c.type << ": " << describe(response);
   }
 }

@@ -28,7 +28,9 @@ namespace {
 using Outcome = VotingController::SendOutcome;
 using Json = nlohmann::json;
 
-// One step of filling in a ballot: a value, a radio choice or a tick.
+// One step of filling in a ballot: a value, a radio choice or a tick. The
+// option is named by its position ("0" is the first): the demo numbers the
+// options of some votings and gives others UUIDs.
 struct Step {
   enum class Kind { value, single, tick, untick } kind;
   std::string option;
@@ -88,20 +90,29 @@ class VotingFlow : public RegisteredFlowTest {
     return ballot;
   }
 
+  // The id of the option at that position ("0" is the first).
+  static std::string idAt(const Voting& voting, const std::string& position) {
+    const size_t index = std::stoul(position);
+    if (index < voting.options.size()) return voting.options[index].id;
+    ADD_FAILURE() << "no option at " << position;
+    return position;
+  }
+
   static void fill(VotingController& ballot, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
+      const std::string id = idAt(*ballot.voting, step.option);
       switch (step.kind) {
         case Step::Kind::value:
-          ballot.setVotingValued(step.option, step.value);
+          ballot.setVotingValued(id, step.value);
           break;
         case Step::Kind::single:
-          ballot.setVotingSingleChoice(step.option);
+          ballot.setVotingSingleChoice(id);
           break;
         case Step::Kind::tick:
-          EXPECT_TRUE(ballot.setVotingMultiple(step.option, true));
+          EXPECT_TRUE(ballot.setVotingMultiple(id, true));
           break;
         case Step::Kind::untick:
-          EXPECT_TRUE(ballot.setVotingMultiple(step.option, false));
+          EXPECT_TRUE(ballot.setVotingMultiple(id, false));
           break;
       }
     }
@@ -138,9 +149,12 @@ class VotingFlow : public RegisteredFlowTest {
     return result;
   }
 
-  static Json entries(const std::vector<std::pair<std::string, int64_t>>& votes) {
+  // The stored entries of a ballot, the options named by position.
+  static Json entries(const Voting& voting,
+                      const std::vector<std::pair<std::string, int64_t>>& votes) {
     Json list = Json::array();
-    for (const auto& [id, vote] : votes) list.push_back({{"id", id}, {"vote", vote}});
+    for (const auto& [position, vote] : votes)
+      list.push_back({{"id", idAt(voting, position)}, {"vote", vote}});
     return list;
   }
 
@@ -232,7 +246,7 @@ TEST_F(VotingFlow, ACompleteBallotOfEveryTypeIsStoredAsFilledIn) {
     EXPECT_EQ(send(*ballot), Outcome::sent);
     EXPECT_TRUE(window.okCancelDialogs.empty()) << "a complete ballot asks nothing";
     EXPECT_EQ(window.top(), list) << "the ballot screen closed, the list stays";
-    EXPECT_EQ(storedBallot(*voting), entries(c.stored));
+    EXPECT_EQ(storedBallot(*voting), entries(*voting, c.stored));
     EXPECT_TRUE(list->isVoted(*voting));
     EXPECT_TRUE(walletStoredVoted(*voting)) << "the wallet was saved with the voted mark";
   }
@@ -366,8 +380,122 @@ TEST_F(VotingFlow, LeavingWithAnUnsentBallotAsksAndClosesAfterSending) {
   for (int i = 0; i < 1000 && window.top() == ballot; ++i) pump(10);
   pump(20);
   EXPECT_EQ(window.top(), list) << "closed once, the list is still shown";
-  EXPECT_EQ(storedBallot(*voting), entries({{"0", 0}, {"1", 1}, {"2", 2}}));
+  EXPECT_EQ(storedBallot(*voting), entries(*voting, {{"0", 0}, {"1", 1}, {"2", 2}}));
   EXPECT_TRUE(list->isVoted(*voting));
+}
+
+// The demo's consensus-10 options have UUIDs for ids. Answered through the
+// pop-up, the page hands in the pop-up's own id, which closing the pop-up
+// resets: the ballot must still carry the whole id to the server.
+TEST_F(VotingFlow, APopupAnswerKeepsALongOptionIdUpToTheServer) {
+  openList();
+  auto voting = listed("consensus-10");
+  auto ballot = openBallot(voting);
+  ASSERT_NE(ballot, nullptr);
+  ASSERT_EQ(voting->options.size(), 3u);
+  const int64_t values[] = {4, Vote::kAbstention, 10};
+  std::vector<std::pair<std::string, int64_t>> expected;
+  for (size_t i = 0; i < voting->options.size(); ++i) {
+    const std::string id = voting->options[i].id;
+    ASSERT_EQ(id.size(), 36u) << id;
+    ballot->goToVotePopupPage(id);
+    ASSERT_EQ(ballot->popupOptionId, id);
+    ballot->onPopupValue(*ballot->popupOptionId, values[i]);
+    EXPECT_FALSE(ballot->popupOptionId);
+    expected.emplace_back(std::to_string(i), values[i]);
+  }
+  EXPECT_EQ(ballot->votes().front().id, voting->options[0].id);
+
+  EXPECT_EQ(send(*ballot), Outcome::sent);
+  EXPECT_EQ(storedBallot(*voting), entries(*voting, expected));
+}
+
+// The back action while a ballot is on its way neither asks nor leaves: the
+// outcome is shown on this screen – a refused ballot with its error, an
+// accepted one by closing it.
+TEST_F(VotingFlow, LeavingWhileABallotIsSentWaitsForItsOutcome) {
+  openList();
+  std::shared_ptr<Voting> prepared;
+  for (const auto& voting : list->event.votings)
+    if (voting.status == "idle" && voting.type == "consensus-3")
+      prepared = std::make_shared<Voting>(voting);
+  ASSERT_NE(prepared, nullptr);
+  const struct {
+    const char* what;
+    std::shared_ptr<Voting> voting;
+    bool accepted;
+  } cases[] = {{"refused", prepared, false}, {"accepted", listed("consensus-3"), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ballot = VotingController::create(account, false, server, c.voting, event);
+    std::optional<Task<std::any>> shown(window.open(ballot));
+    waitIdle(*ballot);
+    fill(*ballot, {value("0", 1), value("1", 2), value("2", 0)});
+    window.okCancelDialogs.clear();
+    window.messages.clear();
+    // Were it asked, the leave question would be answered "Absenden".
+    window.okCancelAnswers = {true};
+
+    ballot->run(ballot->onSendPressed());
+    ASSERT_TRUE(ballot->isSending());
+    window.goBack();
+    EXPECT_EQ(window.top(), ballot);
+    EXPECT_TRUE(window.okCancelDialogs.empty());
+    EXPECT_EQ(window.messages, std::vector<std::string>{VotingController::kStillSending});
+
+    for (int i = 0; i < 1000 && ballot->isSending(); ++i) pump(10);
+    pump(20);
+    if (c.accepted) {
+      EXPECT_EQ(window.top(), list);
+      EXPECT_TRUE(list->isVoted(*c.voting));
+    } else {
+      EXPECT_EQ(window.top(), ballot) << "the error stays in sight";
+      EXPECT_TRUE(ballot->response.hasError());
+      EXPECT_EQ(ballot->votes().size(), 3u);
+      window.okCancelAnswers = {false};
+      window.goBack();
+      EXPECT_EQ(window.top(), list);
+    }
+  }
+}
+
+// Every tick taken back after a ballot was sent: nothing can be sent, and
+// leaving says that the earlier ballot stays. Without an earlier ballot there
+// is nothing to say.
+TEST_F(VotingFlow, LeavingWithAnEmptiedBallotSendsNothingAndSaysWhatStays) {
+  openList();
+  const struct {
+    const char* type;
+    bool sentBefore;
+  } cases[] = {{"multiple-choice-3", true}, {"multiple-choice-2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto voting = listed(c.type);
+    auto ballot = openBallot(voting);
+    ASSERT_NE(ballot, nullptr);
+    fill(*ballot, {tick("0"), tick("1")});
+    if (c.sentBefore) {
+      EXPECT_EQ(send(*ballot), Outcome::sent);
+      ballot = openBallot(voting);
+    }
+    fill(*ballot, {untick("0"), untick("1")});
+    ASSERT_TRUE(ballot->votes().empty());
+    window.okDialogs.clear();
+    window.okCancelDialogs.clear();
+
+    window.goBack();
+    pump(20);
+    EXPECT_EQ(window.top(), list);
+    EXPECT_TRUE(window.okCancelDialogs.empty()) << "an empty ballot is not offered for sending";
+    if (c.sentBefore) {
+      EXPECT_EQ(window.okDialogs,
+                std::vector<std::string>{std::string(VotingController::kEmptyBallotNotice) + ": "});
+      EXPECT_EQ(storedBallot(*voting), entries(*voting, {{"0", 1}, {"1", 1}}));
+    } else {
+      EXPECT_TRUE(window.okDialogs.empty());
+      EXPECT_EQ(storedBallot(*voting), std::nullopt);
+    }
+  }
 }
 
 // The ballot stays with the list's record: reopening shows it (a single
@@ -403,7 +531,7 @@ TEST_F(VotingFlow, ASecondBallotReplacesTheFirstAndReopeningShowsTheBallot) {
     }
     fill(*ballot, c.second);
     EXPECT_EQ(send(*ballot), Outcome::sent);
-    EXPECT_EQ(storedBallot(*voting), entries(c.stored));
+    EXPECT_EQ(storedBallot(*voting), entries(*voting, c.stored));
   }
   // A reload starts with fresh records and empty ballots.
   runSync(list->refreshList());

@@ -1,10 +1,14 @@
 """The voting journey: with the local server and its demo data, register by
 hand, redeem a participation code of "Mitgliederversammlung" on the code
-screen, open its voting list and vote: consensus-10 through the vote pop-up
-with the keyboard alone, yes/no with the answer buttons, multiple choice up
-to its limit. Each sent ballot shows the green check in the list."""
+screen, open its voting list and vote: consensus-10 (whose options have
+UUIDs for ids) through the vote pop-up with the keyboard alone, yes/no with
+the answer buttons, multiple choice up to its limit. Each sent ballot shows
+the green check in the list; the consensus ballot is read back from the
+server's database with its whole option ids."""
 
+import json
 import os
+import sqlite3
 import sys
 import time
 
@@ -30,6 +34,23 @@ def activate(client, name, role=None):
     time.sleep(0.2)
     key("space")
     time.sleep(0.3)
+
+
+def stored_ballots(voting_type, event_id):
+    """The ballots the local server stored for the open voting of that type:
+    lists of (option id, vote), with the voting's option ids."""
+    db = sqlite3.connect(os.path.join(os.environ["VORLIX_GUI_WORK"], "devserver",
+                                      "vorlix-devserver.sqlite"))
+    try:
+        voting_id, options = db.execute(
+            "SELECT id, options FROM votings WHERE type = ? AND status = 'open'"
+            " AND event_id = ?", (voting_type, event_id)).fetchone()
+        rows = db.execute("SELECT votes FROM ballots WHERE voting_id = ?",
+                          (str(voting_id),)).fetchall()
+    finally:
+        db.close()
+    ids = [option["id"] for option in json.loads(options)]
+    return [[(v["id"], v["vote"]) for v in json.loads(row[0])] for row in rows], ids
 
 
 def main():
@@ -89,6 +110,12 @@ def main():
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
         client.find("abgestimmt", "icon")
         client.shot("consensus-voted")
+        ballots, ids = stored_ballots("consensus-10", event["id"])
+        if any(len(i) != 36 for i in ids):
+            raise AssertionError("the demo's consensus-10 options have no UUIDs: %r" % ids)
+        expected = [[(ids[0], 3), (ids[1], 7), (ids[2], -100)]]
+        if ballots != expected:
+            raise AssertionError("stored %r, expected %r" % (ballots, expected))
 
         # Yes/no with the answer buttons.
         client.open_voting("Ja-Nein Abstimmung – aktiv")

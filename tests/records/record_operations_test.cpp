@@ -173,6 +173,13 @@ TEST(Ballot, SingleAndValuedVotes) {
   EXPECT_EQ(voting.votes, (std::vector<Vote>{{"a", 0}, {"b", -100}}));
   voting.setVoteSingle("c");
   EXPECT_EQ(voting.votes, (std::vector<Vote>{{"c", 1}}));
+
+  // Choosing again the option already on the ballot, by the ballot's own id
+  // (a 36-character UUID, too long to live inside the string object).
+  const std::string uuid = "5b0c6a0e-9a51-4c3e-8f1d-2e7b9c4d1a66";
+  voting.setVoteSingle(uuid);
+  voting.setVoteSingle(voting.votes.front().id);
+  EXPECT_EQ(voting.votes, (std::vector<Vote>{{uuid, 1}}));
 }
 
 std::vector<std::string> idsOf(const std::vector<Voting>& votings) {

@@ -104,21 +104,21 @@ std::optional<int64_t> VotingController::getVoteValue(const std::string& optionI
   return vote ? std::optional<int64_t>(vote->value) : std::nullopt;
 }
 
-void VotingController::setVotingValued(const std::string& optionId, int64_t value) {
+void VotingController::setVotingValued(std::string optionId, int64_t value) {
   voting->setVoteValued(optionId, value);
   votesChanged = true;
   Log::d(kTag, "setVotingValued; id:" + optionId + "; vote:" + std::to_string(value));
   updateMe();
 }
 
-void VotingController::setVotingSingleChoice(const std::string& optionId) {
+void VotingController::setVotingSingleChoice(std::string optionId) {
   voting->setVoteSingle(optionId);
   votesChanged = true;
-  singleChoiceId = optionId;
+  singleChoiceId = std::move(optionId);
   updateMe();
 }
 
-bool VotingController::setVotingMultiple(const std::string& optionId, bool selected) {
+bool VotingController::setVotingMultiple(std::string optionId, bool selected) {
   Log::d(kTag, "setVotingMultiple; id:" + optionId + "; vote:" + yesNo(selected));
   const bool accepted = voting->setVoteMulti(optionId, selected);
   if (accepted) votesChanged = true;
@@ -140,7 +140,7 @@ std::optional<VotePopupLayout> VotingController::votePopup(const VotingOption& o
   return votePopupLayout(*voting, option, screenShape);
 }
 
-void VotingController::goToVotePopupPage(const std::string& optionId) {
+void VotingController::goToVotePopupPage(std::string optionId) {
   for (const VotingOption& option : voting->options) {
     if (option.id == optionId && votePopup(option)) {
       popupOptionId = optionId;
@@ -150,9 +150,9 @@ void VotingController::goToVotePopupPage(const std::string& optionId) {
   }
 }
 
-void VotingController::onPopupValue(const std::string& optionId, int64_t value) {
+void VotingController::onPopupValue(std::string optionId, int64_t value) {
   popupOptionId.reset();
-  setVotingValued(optionId, value);
+  setVotingValued(std::move(optionId), value);
 }
 
 void VotingController::closeVotePopup() {
@@ -201,10 +201,12 @@ Task<VotingController::SendOutcome> VotingController::sendVotes() {
   }
   response = ServerResponse();
   response.isBusy = true;
+  _sending = true;
   updateMe();
 
   const std::string votingId = voting->id.value_or("");
   ServerResponse answer = co_await voting->sendBallot(*server, *account, votingEvent);
+  _sending = false;
   answer.isBusy = false;
   response = std::move(answer);
   if (!response.isOk() || response.hasError()) {
@@ -231,6 +233,11 @@ Task<VotingController::SendOutcome> VotingController::sendVotes() {
 Task<void> VotingController::onSendPressed() { (void)co_await sendVotes(); }
 
 bool VotingController::onWillPop() {
+  // Leaving now would hide the outcome: a refused ballot must be seen.
+  if (_sending) {
+    if (Window* shown = window()) shown->showMessage(kStillSending, std::chrono::seconds(4));
+    return false;
+  }
   if (!asksBeforeLeaving()) return true;
   // The question is a dialog like any other: answer "not yet" now and
   // close once it was answered.
@@ -242,6 +249,15 @@ Task<void> VotingController::_leaveAfterQuestion() {
   Window* shown = window();
   if (!shown) co_return;
   _leaving = true;
+  if (voting->votes.empty()) {
+    // Every choice was taken back: there is nothing to send, and the server
+    // keeps a ballot sent before.
+    if (voting->hasId() && account->isVoted(*voting->id))
+      co_await shown->showOk(kEmptyBallotNotice, "", "ok");
+    _leaving = false;
+    _closeScreen();
+    co_return;
+  }
   OkCancelDialog dialog;
   dialog.title = kLeaveTitle;
   dialog.message = kLeaveQuestion;
@@ -253,8 +269,9 @@ Task<void> VotingController::_leaveAfterQuestion() {
   if (send) outcome = co_await sendVotes();
   _leaving = false;
   // A sent ballot has closed the screen already; a failed one keeps it open
-  // with the error, so the ballot is not lost.
-  if (outcome == SendOutcome::declined) _closeScreen();
+  // with the error, so the ballot is not lost. A send started meanwhile
+  // shows its own outcome.
+  if (outcome == SendOutcome::declined && !_sending) _closeScreen();
 }
 
 void VotingController::_closeScreen() {

@@ -38,6 +38,11 @@ class VotingController : public Screen<VotingController> {
   static constexpr const char* kLeaveDontSend = "Nicht absenden";
   static constexpr const char* kLimitNotice =
       "Anzahl der Optionen überschritten. \n\nMaximale Anzahl: ";
+  static constexpr const char* kEmptyBallotNotice =
+      "Ein leerer Stimmzettel kann nicht abgegeben werden. Deine zuvor abgegebene Stimme bleibt "
+      "gültig.";
+  static constexpr const char* kStillSending =
+      "Der Stimmzettel wird gerade gesendet. Bitte warte auf die Antwort des Servers.";
 
   // How a send ended.
   enum class SendOutcome {
@@ -88,10 +93,13 @@ class VotingController : public Screen<VotingController> {
   [[nodiscard]] const Vote* getVote(const std::string& optionId) const;
   [[nodiscard]] std::optional<int64_t> getVoteValue(const std::string& optionId) const;
 
-  void setVotingValued(const std::string& optionId, int64_t value);
-  void setVotingSingleChoice(const std::string& optionId);
+  // The ballot operations take the option id by value: a caller may hand in
+  // an id that lives in this controller's own state (the pop-up's option, a
+  // ballot entry), which the operation changes.
+  void setVotingValued(std::string optionId, int64_t value);
+  void setVotingSingleChoice(std::string optionId);
   // False when the type's limit of choices is reached.
-  bool setVotingMultiple(const std::string& optionId, bool selected);
+  bool setVotingMultiple(std::string optionId, bool selected);
   // A tick or untick of a check box: over the limit, the notice is shown.
   Task<void> onMultipleChoiceToggled(std::string optionId, bool selected);
 
@@ -104,9 +112,10 @@ class VotingController : public Screen<VotingController> {
   // The vote pop-up of one option (consensus-5 and consensus-10); the page
   // draws it over the ballot while popupOptionId is set.
   std::optional<std::string> popupOptionId;
-  void goToVotePopupPage(const std::string& optionId);
+  void goToVotePopupPage(std::string optionId);
   // A value chosen in the pop-up: taken into the ballot, the pop-up closes.
-  void onPopupValue(const std::string& optionId, int64_t value);
+  // The id is a copy: the page passes the pop-up's own, which closing resets.
+  void onPopupValue(std::string optionId, int64_t value);
   // The background, Escape: closes without changing the ballot.
   void closeVotePopup();
   // The option the pop-up is open for; null when none.
@@ -125,15 +134,20 @@ class VotingController : public Screen<VotingController> {
 
   // The back action. With an unsent change it answers "not yet", asks
   // whether to send, and closes the screen afterwards; a failed send keeps
-  // the screen open with its error.
+  // the screen open with its error. A changed ballot that was emptied cannot
+  // be sent: leaving says so when an earlier ballot stays on the server.
+  // While a ballot is on its way the screen stays: its outcome is shown here.
   bool onWillPop() override;
   // Whether leaving asks first.
   [[nodiscard]] bool asksBeforeLeaving() const { return votesChanged && !previewOnly && account; }
+  // A ballot is on its way to the server.
+  [[nodiscard]] bool isSending() const { return _sending; }
 
  private:
   Task<void> _leaveAfterQuestion();
   void _closeScreen();
   bool _leaving = false;
+  bool _sending = false;
 };
 
 }  // namespace vorlix

@@ -18,10 +18,7 @@ void installBallotStyle() {
         ".vorlix-popup-title { color: white; font-size: 20px; }\n"
         ".vorlix-popup-heading { color: white; font-weight: bold; font-size: 30px; }\n"
         "#open-voting .list-tile-title { font-weight: bold; }\n"
-        ".vorlix-voted { color: #4CAF50; }\n"
-        ".vorlix-status-green { color: #4CAF50; }\n"
-        ".vorlix-status-red { color: #F44336; }\n"
-        ".vorlix-status-grey { color: rgba(0,0,0,0.45); }\n");
+        ".vorlix-voted { color: #4CAF50; }\n");
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     return true;

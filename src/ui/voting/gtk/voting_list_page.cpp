@@ -10,6 +10,7 @@
 #include "widgets/card_widget.h"
 #include "widgets/centered_width.h"
 #include "widgets/info_widget.h"
+#include "widgets/voting_status_icon.h"
 
 namespace vorlix {
 namespace {
@@ -47,21 +48,12 @@ Gtk::Widget* emptyCard() {
 
 // The status icon of a counted voting, or the green check of an answered one.
 Gtk::Widget* trailingIcon(const C& screen, const Voting& voting) {
-  const char* name = nullptr;
-  const char* style = "vorlix-status-green";
-  std::string spoken;
-  if (voting.status == "finished") {
-    name = "x-office-spreadsheet-symbolic";
-    spoken = voting.statusText();
-  } else if (screen.isVoted(voting)) {
-    name = "emblem-ok-symbolic";
-    style = "vorlix-voted";
-    spoken = "abgestimmt";
-  }
-  if (!name) return nullptr;
-  auto* icon = Gtk::make_managed<Gtk::Image>(name, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  icon->get_style_context()->add_class(style);
-  icon->get_accessible()->set_name(spoken);
+  if (voting.status == "finished")
+    return Gtk::make_managed<VotingStatusIconWidget>(voting.statusIcon(), voting.statusText());
+  if (!screen.isVoted(voting)) return nullptr;
+  auto* icon = Gtk::make_managed<Gtk::Image>("emblem-ok-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  icon->get_style_context()->add_class("vorlix-voted");
+  icon->get_accessible()->set_name("abgestimmt");
   return icon;
 }
 

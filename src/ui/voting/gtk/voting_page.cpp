@@ -32,8 +32,10 @@ VotingPage::VotingPage(std::shared_ptr<VotingController> controller)
       _popup(
           [this](int64_t value) {
             auto* screen = controllerAs<C>();
+            // A copy of the id: taking the value closes the pop-up, which
+            // resets the controller's own.
             if (screen && screen->popupOptionId)
-              screen->onPopupValue(*screen->popupOptionId, value);
+              screen->onPopupValue(std::string(*screen->popupOptionId), value);
           },
           [this] {
             if (auto* screen = controllerAs<C>()) screen->closeVotePopup();
