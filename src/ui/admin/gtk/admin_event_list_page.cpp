@@ -92,6 +92,8 @@ AdminEventListPage::AdminEventListPage(std::shared_ptr<AdminEventListController>
   content.pack_start(_groupCard, Gtk::PACK_SHRINK);
 
   _add.get_accessible()->set_name(C::kAddEvent);
+  // Its content shows; the redraw shows or hides the button.
+  _add.show_all();
   _add.set_no_show_all(true);
   _eventTitle = CardWidget::listTileTitle(C::kEventCardTitle, "", nullptr, &_add);
   _eventCard.setTitleWidget(*_eventTitle);
@@ -105,6 +107,8 @@ AdminEventListPage::AdminEventListPage(std::shared_ptr<AdminEventListController>
   _rows.get_accessible()->set_name(C::kEventCardTitle);
   _rows.signal_row_activated().connect([this](Gtk::ListBoxRow* row) { onRowActivated(row); });
   _eventColumn.pack_start(_rows, Gtk::PACK_SHRINK);
+  // Its content shows; the redraw shows or hides the button.
+  _addBelow.show_all();
   _addBelow.set_no_show_all(true);
   _addBelow.set_halign(Gtk::ALIGN_START);
   _eventColumn.pack_start(_addBelow, Gtk::PACK_SHRINK);

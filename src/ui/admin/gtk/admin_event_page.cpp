@@ -156,6 +156,8 @@ AdminEventPage::AdminEventPage(std::shared_ptr<AdminEventController> controller)
   _codeLines.set_xalign(0);
   _codeColumn.pack_start(_codeLines, Gtk::PACK_SHRINK);
   _manageCodes.set_halign(Gtk::ALIGN_START);
+  // Its content shows; the redraw shows or hides the button.
+  _manageCodes.show_all();
   _manageCodes.set_no_show_all(true);
   _codeColumn.pack_start(_manageCodes, Gtk::PACK_SHRINK);
   _codeCard.setChild(_codeColumn);
@@ -167,6 +169,8 @@ AdminEventPage::AdminEventPage(std::shared_ptr<AdminEventController> controller)
   content.pack_start(_memberCard, Gtk::PACK_SHRINK);
 
   _addVoting.get_accessible()->set_name(C::kAddVoting);
+  // Its content shows; the redraw shows or hides the button.
+  _addVoting.show_all();
   _addVoting.set_no_show_all(true);
   _votingCard.setTitleWidget(
       *CardWidget::listTileTitle(C::kVotingsTitle, "", nullptr, &_addVoting));
@@ -177,6 +181,8 @@ AdminEventPage::AdminEventPage(std::shared_ptr<AdminEventController> controller)
       [this](Gtk::ListBoxRow* row) { onVotingActivated(row); });
   _votingColumn.pack_start(_votingRows, Gtk::PACK_SHRINK);
   _addVotingBelow.set_halign(Gtk::ALIGN_START);
+  // Its content shows; the redraw shows or hides the button.
+  _addVotingBelow.show_all();
   _addVotingBelow.set_no_show_all(true);
   _votingColumn.pack_start(_addVotingBelow, Gtk::PACK_SHRINK);
   _votingCard.setChild(_votingColumn);
