@@ -13,7 +13,11 @@ std::map<ScreenRoute, ScreenRoutes::Factory>& standIns() {
 // The screens of the routes that are built.
 std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
   switch (route) {
-    case ScreenRoute::adminEventList:
+    case ScreenRoute::adminEventEditText:
+    case ScreenRoute::adminEventEditSettings:
+    case ScreenRoute::adminEventLots:
+    case ScreenRoute::adminEventParticipants:
+    case ScreenRoute::adminVoting:
       return nullptr;
   }
   return nullptr;
@@ -28,8 +32,16 @@ std::shared_ptr<ScreenController> ScreenRoutes::make(ScreenRoute route) {
 
 std::string_view ScreenRoutes::name(ScreenRoute route) {
   switch (route) {
-    case ScreenRoute::adminEventList:
-      return "admin_event_list";
+    case ScreenRoute::adminEventEditText:
+      return "admin_event_edit_text";
+    case ScreenRoute::adminEventEditSettings:
+      return "admin_event_edit_settings";
+    case ScreenRoute::adminEventLots:
+      return "admin_event_lots";
+    case ScreenRoute::adminEventParticipants:
+      return "admin_event_participants";
+    case ScreenRoute::adminVoting:
+      return "admin_voting";
   }
   return "unknown";
 }
@@ -41,5 +53,7 @@ void ScreenRoutes::setForTesting(ScreenRoute route, Factory factory) {
     standIns().erase(route);
   }
 }
+
+void ScreenRoutes::resetForTesting() { standIns().clear(); }
 
 }  // namespace vorlix

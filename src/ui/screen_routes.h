@@ -19,7 +19,11 @@
 namespace vorlix {
 
 enum class ScreenRoute {
-  adminEventList,
+  adminEventEditText,
+  adminEventEditSettings,
+  adminEventLots,
+  adminEventParticipants,
+  adminVoting,
 };
 
 class ScreenRoutes {
@@ -33,6 +37,8 @@ class ScreenRoutes {
   // Tests stand in a screen for a route that has none yet; an empty factory
   // removes the stand-in.
   static void setForTesting(ScreenRoute route, Factory factory);
+  // Removes every stand-in.
+  static void resetForTesting();
 };
 
 }  // namespace vorlix

@@ -34,7 +34,7 @@ void FlowTest::TearDown() {
   // Let finished screens resume their openers before the stores go.
   pump(0);
   setDateTimeNowForTesting({});
-  ScreenRoutes::setForTesting(ScreenRoute::adminEventList, nullptr);
+  ScreenRoutes::resetForTesting();
   // Work still on its way (the home screen's update check) must find no
   // window once this one is gone.
   for (const auto& screen : window.stack()) screen->detach();

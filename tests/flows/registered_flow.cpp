@@ -20,7 +20,7 @@ void RegisteredFlowTest::SetUp() {
   server = mc->server;
   ASSERT_NE(server, nullptr);
   auto registration = ServerUserManagerController::create();
-  const auto& participant = local->demo()["participants"][0];
+  const auto& participant = registrant();
   registration->participantIdController.setText(participant["participantId"]);
   registration->verificationCodeController.setText(participant["verificationCode"]);
   runSync(registration->onManualRegistration());

@@ -25,6 +25,12 @@ class RegisteredFlowTest : public LocalServerFlowTest {
   std::shared_ptr<Wallet> wallet;
   // The connected server.
   std::shared_ptr<VotingServer> server;
+
+ protected:
+  // The demo printout's entry the wallet registers as.
+  [[nodiscard]] virtual const nlohmann::json& registrant() const {
+    return local->demo()["participants"][0];
+  }
 };
 
 }  // namespace vorlix::test

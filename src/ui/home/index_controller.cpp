@@ -2,9 +2,10 @@
 
 #include <any>
 
-#include "async/sleep.h"
 #include "app/check_for_update.h"
 #include "app/main_controller.h"
+#include "async/sleep.h"
+#include "ui/admin/admin_event_list_controller.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/event/event_controller.h"
 #include "ui/info/info_page_controller.h"
@@ -314,15 +315,6 @@ void IndexController::setModeratorTools(bool value) {
   updateMe();
 }
 
-Task<std::optional<std::any>> IndexController::_openRoute(ScreenRoute route) {
-  auto screen = ScreenRoutes::make(route);
-  if (!screen) {
-    Log::d(kTag, "screen not available: " + std::string(ScreenRoutes::name(route)));
-    co_return std::nullopt;
-  }
-  co_return co_await openAbove(std::move(screen));
-}
-
 Task<void> IndexController::goToCreateWallet() {
   std::optional<std::any> result = co_await openAbove(CreateWalletController::create());
   if (!result) co_return;
@@ -434,7 +426,10 @@ Task<void> IndexController::goToIdPage() {
 }
 
 Task<void> IndexController::goToModeratorPage() {
-  co_await _openRoute(ScreenRoute::adminEventList);
+  // The wallet's account administers the current server.
+  if (!mainController || !mainController->wallet || !mainController->server) co_return;
+  co_await openAbove(
+      AdminEventListController::create(mainController->wallet->account, mainController->server));
   updateMe();
 }
 

@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "async/task.h"
-#include "utils/controller_registry.h"
 #include "exchange/server_response.h"
 #include "objects/wallet.h"
 #include "ui/screen_controller.h"
-#include "ui/screen_routes.h"
+#include "utils/controller_registry.h"
 
 namespace vorlix {
 
@@ -147,8 +146,6 @@ class IndexController : public Screen<IndexController> {
   Task<void> exportWallet();
 
  private:
-  // Opens the route's screen and waits for it; empty while it has none.
-  Task<std::optional<std::any>> _openRoute(ScreenRoute route);
   Task<void> _runUpdateCheck();
   // An OK dialog: what failed, then the detail when there is one.
   Task<void> _showFailure(std::string what, std::string detail);

@@ -1,0 +1,27 @@
+#include "ui/admin/gtk/admin_style.h"
+
+#include <gdkmm/screen.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+namespace vorlix {
+
+void installAdminStyle() {
+  static const bool installed = [] {
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data(
+        ".admin-row { border-bottom: 1px solid rgba(0,0,0,0.12); }\n"
+        ".admin-row-highlight { background-color: #F2F2F2; }\n"
+        ".admin-link { color: #0B2EBF; }\n"
+        ".admin-status-red { color: #F44336; }\n"
+        ".admin-status-green { color: #4CAF50; }\n"
+        ".admin-status-grey { color: rgba(0,0,0,0.45); }\n"
+        ".admin-small { font-size: 90%; }\n");
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace vorlix
