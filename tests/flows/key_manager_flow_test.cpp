@@ -62,8 +62,8 @@ class ScriptedLoginWindow : public LoginWindow {
 };
 
 // A key manager of the test's own: a fixed answer per page ("" answers
-// every page without one of its own); requests to a held page wait until
-// release(), and are then answered as the page was answered when they came.
+// every page without one of its own); the next request to a held page waits
+// until release(), and is then answered as the page was when it came.
 class ScriptedKeyManager {
  public:
   ScriptedKeyManager() {
@@ -120,6 +120,7 @@ class ScriptedKeyManager {
     if (found == me->_answers.end()) found = me->_answers.find("");
     const Answer answer = found != me->_answers.end() ? found->second : Answer{};
     if (me->_held == page) {
+      me->_held.reset();
       soup_server_message_pause(msg);
       me->_waiting.emplace_back(SOUP_SERVER_MESSAGE(g_object_ref(msg)), answer);
       return;
