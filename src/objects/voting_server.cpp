@@ -26,6 +26,39 @@ constexpr const char* kTag = "VotingServer";
 constexpr const char* kDirectoryFile = "assets/server_list.txt";
 constexpr const char* kDirectoryFailed = "Die Serverliste konnte nicht geladen werden: ";
 
+int defaultPort(std::string_view scheme) {
+  if (scheme == "https") return 443;
+  if (scheme == "http") return 80;
+  return -1;
+}
+
+}  // namespace
+
+std::string serverAddressKey(std::string_view url) {
+  GUri* uri = g_uri_parse(std::string(url).c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return std::string(url);
+  gchar* lowerScheme = g_ascii_strdown(g_uri_get_scheme(uri), -1);
+  std::string scheme = lowerScheme;
+  g_free(lowerScheme);
+  std::string host;
+  if (const char* parsedHost = g_uri_get_host(uri)) {
+    gchar* lowerHost = g_ascii_strdown(parsedHost, -1);
+    host = lowerHost;
+    g_free(lowerHost);
+  }
+  const int port = g_uri_get_port(uri);
+  std::string path = g_uri_get_path(uri);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  std::string key = scheme + "://" + host;
+  if (port > 0 && port != defaultPort(scheme)) key += ":" + std::to_string(port);
+  key += path;
+  if (const char* query = g_uri_get_query(uri)) key += std::string("?") + query;
+  g_uri_unref(uri);
+  return key;
+}
+
+namespace {
+
 // The groups under "Groups"; empty when the key is missing or holds no list.
 // An entry that is no readable group fails the whole list.
 std::vector<Group> readGroups(const Map& body) {
@@ -203,19 +236,13 @@ void VotingServer::setPublicKeyConcat(std::string_view concatB64) {
   publicKeyEd = keys.ed;
 }
 
-std::string VotingServer::identityText() const {
-  std::string scheme;
-  std::string host;
-  gchar* parsedScheme = nullptr;
-  gchar* parsedHost = nullptr;
-  if (g_uri_split(url.c_str(), G_URI_FLAGS_NONE, &parsedScheme, nullptr, &parsedHost, nullptr,
-                  nullptr, nullptr, nullptr, nullptr)) {
-    if (parsedScheme) scheme = parsedScheme;
-    if (parsedHost) host = parsedHost;
-  }
-  g_free(parsedScheme);
-  g_free(parsedHost);
-  return scheme + "-" + host + "-" + name;
+std::string VotingServer::identityText() const { return serverAddressKey(url) + "-" + name; }
+
+bool VotingServer::sameServerAs(const VotingServer& other) const {
+  if (identityText() == other.identityText()) return true;
+  // Another address of a server the wallet knows: its keys tell.
+  return name == other.name && publicKeyConcatB64 && !publicKeyConcatB64->empty() &&
+         publicKeyConcatB64 == other.publicKeyConcatB64;
 }
 
 std::string VotingServer::idHashCode() const {

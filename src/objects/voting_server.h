@@ -32,6 +32,11 @@ struct ServerDetails {
 
 class VotingServer;
 
+// A server address as it identifies the server: scheme and host in lower
+// case, the port unless it is the scheme's default, the path without
+// trailing "/", and the query. A text that is no URI stays as it is.
+[[nodiscard]] std::string serverAddressKey(std::string_view url);
+
 // The servers the directory service offers, or why there are none.
 struct ServerDirectory {
   std::vector<VotingServer> servers;
@@ -68,11 +73,15 @@ class VotingServer {
   // Splits a combined public-key text into publicKeyX and publicKeyEd.
   void setPublicKeyConcat(std::string_view concatB64);
 
-  // scheme + "-" + host + "-" + name: two entries are the same server
-  // exactly when these texts are equal.
+  // The address (serverAddressKey) + "-" + name. Entries with equal texts
+  // are the same server.
   [[nodiscard]] std::string identityText() const;
   // A decimal hash of identityText(); compared within one run only.
   [[nodiscard]] std::string idHashCode() const;
+  // The same server: the same identity text, or, at another address, the
+  // same name and the same public keys. Two addresses are two servers
+  // unless the keys say otherwise.
+  [[nodiscard]] bool sameServerAs(const VotingServer& other) const;
 
   // The first voting account bound to the event.
   [[nodiscard]] std::shared_ptr<Account> getVotingAccountForEvent(std::string_view eventId) const;

@@ -85,10 +85,10 @@ bool Wallet::hasUnreadEntries() const {
 
 bool Wallet::addServer(std::shared_ptr<VotingServer> server) {
   if (!server) return false;
-  const std::string identity = server->identityText();
   for (const auto& existing : servers) {
-    if (existing == server || (existing && existing->identityText() == identity)) return false;
+    if (existing == server) return false;
   }
+  if (findServer(*server)) return false;
   servers.push_back(std::move(server));
   updateWalletDateU();
   return true;
@@ -125,6 +125,19 @@ std::shared_ptr<Account> Wallet::accountForEvent(const VotingServer& server,
     }
   }
   Log::d(kTag, "accountForEvent: no account for event " + std::string(eventId));
+  return nullptr;
+}
+
+std::shared_ptr<VotingServer> Wallet::findServer(const VotingServer& server) const {
+  // The entry at that address first, so that the one the person chose wins
+  // over another address with the same keys.
+  const std::string identity = server.identityText();
+  for (const auto& entry : servers) {
+    if (entry && entry->identityText() == identity) return entry;
+  }
+  for (const auto& entry : servers) {
+    if (entry && entry->sameServerAs(server)) return entry;
+  }
   return nullptr;
 }
 

@@ -62,6 +62,9 @@ class Wallet : public std::enable_shared_from_this<Wallet> {
   [[nodiscard]] std::shared_ptr<Account> accountForEvent(const VotingServer& server,
                                                          std::string_view eventId) const;
   [[nodiscard]] std::shared_ptr<VotingServer> getServerByIdHash(std::string_view idHash) const;
+  // The entry that is the same server (VotingServer::sameServerAs), one at
+  // the same address first; nullptr when there is none.
+  [[nodiscard]] std::shared_ptr<VotingServer> findServer(const VotingServer& server) const;
   // Checks the password against the wallet account; on success keeps it and
   // opens every account's keys. A wrong password changes nothing.
   [[nodiscard]] bool decryptAccounts(const PasswordUnits& pwd);

@@ -7,7 +7,9 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ struct LoginWindows {
   int opened = 0;
   int closed = 0;
   LoginWindow* current = nullptr;
+  // No web view: the factory makes no window, or the window shows nothing.
+  bool noWindow = false;
+  bool cannotShow = false;
 };
 
 class ScriptedLoginWindow : public LoginWindow {
@@ -42,11 +47,91 @@ class ScriptedLoginWindow : public LoginWindow {
   ~ScriptedLoginWindow() override {
     if (_log.current == this) _log.current = nullptr;
   }
-  void load(const std::string& url) override { _log.loaded.push_back(url); }
+  bool load(const std::string& url, std::string* error) override {
+    if (_log.cannotShow) {
+      if (error) *error = "keine Web-Ansicht";
+      return false;
+    }
+    _log.loaded.push_back(url);
+    return true;
+  }
   void close() override { ++_log.closed; }
 
  private:
   LoginWindows& _log;
+};
+
+// A key manager of the test's own: a fixed answer per page ("" answers
+// every page without one of its own); the next request to a held page waits
+// until release(), and is then answered as the page was when it came.
+class ScriptedKeyManager {
+ public:
+  ScriptedKeyManager() {
+    _server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(_server, nullptr, &ScriptedKeyManager::onRequest, this, nullptr);
+    soup_server_listen_local(_server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
+    GSList* uris = soup_server_get_uris(_server);
+    char* text = g_uri_to_string(static_cast<GUri*>(uris->data));
+    url = text;
+    g_free(text);
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  }
+  ~ScriptedKeyManager() {
+    release();
+    soup_server_disconnect(_server);
+    g_object_unref(_server);
+  }
+  ScriptedKeyManager(const ScriptedKeyManager&) = delete;
+  ScriptedKeyManager& operator=(const ScriptedKeyManager&) = delete;
+
+  void answer(const std::string& page, int status, std::string body) {
+    _answers[page] = {status, std::move(body)};
+  }
+  void hold(const std::string& page) { _held = page; }
+  void release() {
+    _held.reset();
+    for (auto& [msg, answer] : _waiting) {
+      reply(msg, answer);
+      soup_server_message_unpause(msg);
+      g_object_unref(msg);
+    }
+    _waiting.clear();
+  }
+  [[nodiscard]] size_t waiting() const { return _waiting.size(); }
+
+  std::string url;  // ends in "/"
+
+ private:
+  struct Answer {
+    int status = 404;
+    std::string body;
+  };
+  static void reply(SoupServerMessage* msg, const Answer& answer) {
+    soup_server_message_set_status(msg, answer.status, nullptr);
+    soup_server_message_set_response(msg, "application/json", SOUP_MEMORY_COPY, answer.body.data(),
+                                     answer.body.size());
+  }
+  static void onRequest(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
+                        gpointer self) {
+    auto* me = static_cast<ScriptedKeyManager*>(self);
+    std::string page = path;
+    if (page.starts_with("/")) page.erase(0, 1);
+    auto found = me->_answers.find(page);
+    if (found == me->_answers.end()) found = me->_answers.find("");
+    const Answer answer = found != me->_answers.end() ? found->second : Answer{};
+    if (me->_held == page) {
+      me->_held.reset();
+      soup_server_message_pause(msg);
+      me->_waiting.emplace_back(SOUP_SERVER_MESSAGE(g_object_ref(msg)), answer);
+      return;
+    }
+    reply(msg, answer);
+  }
+
+  SoupServer* _server;
+  std::map<std::string, Answer> _answers;
+  std::optional<std::string> _held;
+  std::vector<std::pair<SoupServerMessage*, Answer>> _waiting;
 };
 
 class KeyManagerFlow : public LocalServerFlowTest {
@@ -57,8 +142,10 @@ class KeyManagerFlow : public LocalServerFlowTest {
     LocalServerFlowTest::SetUp();
     clock = std::make_unique<ManualClock>(Clock::current().now());
     scopedClock = std::make_unique<ScopedClock>(*clock);
-    LoginWindow::setFactoryForTesting(
-        [this] { return std::make_unique<ScriptedLoginWindow>(windows); });
+    LoginWindow::setFactoryForTesting([this]() -> std::unique_ptr<LoginWindow> {
+      if (windows.noWindow) return nullptr;
+      return std::make_unique<ScriptedLoginWindow>(windows);
+    });
   }
   void TearDown() override {
     LoginWindow::setFactoryForTesting({});
@@ -136,6 +223,40 @@ class KeyManagerFlow : public LocalServerFlowTest {
   }
 
   [[nodiscard]] std::string host(const std::string& url) const { return hostOf(url); }
+
+  static HttpResult get(const std::string& url) {
+    HttpRequest request;
+    request.url = url;
+    return runSync(httpExchange(std::move(request)));
+  }
+
+  // A status answer of the local key manager with a credential for the
+  // first demo login, fetched as the browser and the client would.
+  std::string issuedCredentialAnswer() {
+    const auto start = nlohmann::json::parse(get(local->keyManagerUrl()).body.value_or("{}"));
+    const auto& login = local->demo()["keyManagerLogins"][0];
+    browserPost(start["redirect"], "username=" + login["username"].get<std::string>() +
+                                       "&password=" + login["password"].get<std::string>());
+    const auto status = nlohmann::json::parse(get(start["url_status"]).body.value_or("{}"));
+    const std::string registerUrl = status["url_register"];
+    const auto confirm = nlohmann::json::parse(get(registerUrl).body.value_or("{}"));
+    browserPost(confirm["redirect"], "confirmed=1");
+    return get(registerUrl).body.value_or("");
+  }
+
+  // Status requests sent so far.
+  static long requestsSent(const LogCapture& log) {
+    return std::count_if(log.lines.begin(), log.lines.end(), [](const auto& line) {
+      return line.find("_loadDataFromKeyServer; url:") != std::string::npos;
+    });
+  }
+
+  // The labels of the info box's buttons.
+  [[nodiscard]] std::vector<std::string> buttonLabels() const {
+    std::vector<std::string> labels;
+    for (const auto& button : screen->infoBox().buttons) labels.push_back(button.label);
+    return labels;
+  }
 
   std::unique_ptr<ManualClock> clock;
   std::unique_ptr<ScopedClock> scopedClock;
@@ -225,34 +346,50 @@ TEST_F(KeyManagerFlow, LoginOnAnotherHostThenConfirmationRegistersTheKeys) {
   EXPECT_FALSE(screen->onWillPop()) << "leaving after success goes home";
 }
 
-TEST_F(KeyManagerFlow, KnownParticipantRenewsAndClosingTheWindowWhileCompleteDoesNotCancel) {
-  LogCapture log;
+// A known participant renews. Closing the window while the key manager
+// reports "complete" does not cancel: one more look brings the credential
+// when the person confirmed, or offers the window again.
+TEST_F(KeyManagerFlow, KnownParticipantRenewsAndClosingTheWindowWhileCompleteGoesOn) {
+  const struct {
+    const char* name;
+    bool confirmedBeforeClosing;
+    RegStatus status;
+    Kind card;
+  } cases[] = {
+      {"confirmed, then closed: registered", true, RegStatus::finish, Kind::finished},
+      {"closed unconfirmed: the window is offered again", false, RegStatus::startLogin,
+       Kind::openWindow},
+  };
   auto wallet = connectedWallet();
   verifyOnce();
   ASSERT_EQ(screen->regStatus, RegStatus::finish);
   const std::string firstId = *wallet->account->userId;
 
-  startScreen();
-  screen->onOpenBrowserWindow();
-  logIn();
-  nextSecond();
-  ASSERT_TRUE(screen->keyData.has_value());
-  EXPECT_EQ(screen->keyData->participantStatus, "complete");
-  EXPECT_TRUE(log.contains("onRenewal"));
-  ASSERT_EQ(screen->infoBox().kind, Kind::openWindow);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    startScreen();
+    screen->onOpenBrowserWindow();
+    logIn();
+    nextSecond();
+    ASSERT_TRUE(screen->keyData.has_value());
+    EXPECT_EQ(screen->keyData->participantStatus, "complete");
+    EXPECT_TRUE(log.contains("onRenewal"));
+    ASSERT_EQ(screen->infoBox().kind, Kind::openWindow);
 
-  screen->onOpenBrowserWindow();
-  ASSERT_NE(windows.current, nullptr);
-  windows.current->onClosed();
-  EXPECT_NE(screen->regStatus, RegStatus::canceled) << "the key manager reported complete";
-  EXPECT_FALSE(screen->webTabIsOpen);
+    screen->onOpenBrowserWindow();
+    ASSERT_NE(windows.current, nullptr);
+    if (c.confirmedBeforeClosing) browserPost(windows.loaded.back(), "confirmed=1");
+    windows.current->onClosed();
+    EXPECT_NE(screen->regStatus, RegStatus::canceled) << "the key manager reported complete";
+    EXPECT_FALSE(screen->webTabIsOpen);
+    settle();
 
-  // Confirmed anyway: the renewal hands out a new credential.
-  browserPost(windows.loaded.back(), "confirmed=1");
-  screen->onRenewal();
-  settle();
-  EXPECT_EQ(screen->regStatus, RegStatus::finish) << screen->response.errorMessage().value_or("");
-  EXPECT_EQ(wallet->account->userId, firstId);
+    EXPECT_EQ(screen->regStatus, c.status) << screen->response.errorMessage().value_or("");
+    EXPECT_EQ(screen->infoBox().kind, c.card);
+    EXPECT_FALSE(screen->pollPending());
+    EXPECT_EQ(wallet->account->userId, firstId);
+  }
 }
 
 TEST_F(KeyManagerFlow, ClosingTheWindowByHandCancelsAndRestartBeginsAgain) {
@@ -308,46 +445,16 @@ TEST_F(KeyManagerFlow, AFailedPageLoadIsShown) {
   EXPECT_NE(screen->response.errorMessage()->find("TLS-Zertifikat ungültig"), std::string::npos);
 }
 
-// A key manager that gives one fixed answer.
-class FixedAnswerServer {
- public:
-  FixedAnswerServer(int status, std::string body) : _status(status), _body(std::move(body)) {
-    _server = soup_server_new(nullptr, nullptr);
-    soup_server_add_handler(_server, nullptr, &FixedAnswerServer::answer, this, nullptr);
-    soup_server_listen_local(_server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
-    GSList* uris = soup_server_get_uris(_server);
-    char* text = g_uri_to_string(static_cast<GUri*>(uris->data));
-    url = text;
-    g_free(text);
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  }
-  ~FixedAnswerServer() {
-    soup_server_disconnect(_server);
-    g_object_unref(_server);
-  }
-  std::string url;
-
- private:
-  static void answer(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer self) {
-    auto* me = static_cast<FixedAnswerServer*>(self);
-    soup_server_message_set_status(msg, me->_status, nullptr);
-    soup_server_message_set_response(msg, "application/json", SOUP_MEMORY_COPY, me->_body.data(),
-                                     me->_body.size());
-  }
-  SoupServer* _server;
-  int _status;
-  std::string _body;
-};
-
 // The voting server refuses the credential: the account keeps the id it had,
 // and the credential is gone.
 TEST_F(KeyManagerFlow, RefusedSubmissionKeepsTheAccountAndDropsTheCredential) {
   auto wallet = connectedWallet();
   wallet->account->userId = "vorher";
   const std::string participant = local->demo()["participants"][0]["participantId"];
-  FixedAnswerServer keyManager(200, R"({"profile": {"id": 7}, "participant_id": ")" + participant +
-                                        R"(", "participant_status": "unregistered",
-                                           "credential": "falsch-1234"})");
+  ScriptedKeyManager keyManager;
+  keyManager.answer("", 200,
+                    R"({"profile": {"id": 7}, "participant_id": ")" + participant +
+                        R"(", "participant_status": "unregistered", "credential": "falsch-1234"})");
   mc->server->keyManager = keyManager.url;
   startScreen();
   EXPECT_EQ(screen->regStatus, RegStatus::error);
@@ -380,7 +487,8 @@ TEST_F(KeyManagerFlow, UnusableAnswersShowTheErrorCard) {
   connectedWallet();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FixedAnswerServer keyManager(c.status, c.body);
+    ScriptedKeyManager keyManager;
+    keyManager.answer("", c.status, c.body);
     mc->server->keyManager = keyManager.url;
     startScreen();
     EXPECT_EQ(screen->regStatus, RegStatus::error);
@@ -392,6 +500,166 @@ TEST_F(KeyManagerFlow, UnusableAnswersShowTheErrorCard) {
     EXPECT_EQ(labels,
               (std::vector<std::string>{"Zurück", "Verifizierung erneut starten", "Check Status"}));
   }
+}
+
+// The login window cannot be opened (no web view): the error card offers
+// the page again, and nothing is polled meanwhile.
+TEST_F(KeyManagerFlow, ALoginWindowThatCannotOpenShowsTheErrorCardAndStopsPolling) {
+  const struct {
+    const char* name;
+    bool noWindow;
+    bool cannotShow;
+    const char* reason;
+  } cases[] = {
+      {"no window is made", true, false, ""},
+      {"the window shows nothing", false, true, "keine Web-Ansicht"},
+  };
+  connectedWallet();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    windows.noWindow = false;
+    windows.cannotShow = false;
+    startScreen();
+    ASSERT_EQ(screen->infoBox().kind, Kind::openWindow);
+    const std::string loginPage = screen->pendingWindowUrl;
+    windows.noWindow = c.noWindow;
+    windows.cannotShow = c.cannotShow;
+    screen->onOpenBrowserWindow();
+
+    EXPECT_FALSE(screen->webTabIsOpen);
+    EXPECT_FALSE(screen->pollPending());
+    EXPECT_EQ(screen->regStatus, RegStatus::error);
+    EXPECT_EQ(screen->infoBox().kind, Kind::error);
+    EXPECT_EQ(buttonLabels(), (std::vector<std::string>{"Zurück", "Verifizierung erneut starten",
+                                                        "Check Status", "Go"}));
+    ASSERT_TRUE(screen->response.errorMessage().has_value());
+    EXPECT_NE(screen->response.errorMessage()->find(KeyManagerPageController::kWindowUnavailable),
+              std::string::npos);
+    EXPECT_NE(screen->response.errorMessage()->find(c.reason), std::string::npos);
+    const long sent = requestsSent(log);
+    nextSecond();
+    nextSecond();
+    EXPECT_EQ(requestsSent(log), sent) << "no poll without a window";
+
+    // "Go" offers the same page again.
+    screen->perform(KeyManagerAction::goToRedirect);
+    EXPECT_EQ(screen->infoBox().kind, Kind::openWindow);
+    EXPECT_EQ(screen->pendingWindowUrl, loginPage);
+  }
+}
+
+// A credential that comes while the login window still shows the login
+// host's page closes the window and registers the keys.
+TEST_F(KeyManagerFlow, ACredentialWhileTheLoginPageIsOpenIsRegistered) {
+  auto wallet = connectedWallet();
+  const std::string issued = issuedCredentialAnswer();
+  ASSERT_NE(issued.find("\"credential\""), std::string::npos) << issued;
+  const std::string participant = nlohmann::json::parse(issued)["participant_id"];
+
+  ScriptedKeyManager keyManager;
+  keyManager.answer(
+      "", 200,
+      R"({"redirect": "https://login.example/", "url_status": ")" + keyManager.url + R"(status"})");
+  keyManager.answer("status", 200, R"({"url_status": ")" + keyManager.url + R"(status"})");
+  mc->server->keyManager = keyManager.url;
+  startScreen();
+  ASSERT_EQ(screen->infoBox().kind, Kind::openWindow);
+  screen->onOpenBrowserWindow();
+  ASSERT_TRUE(screen->_isKeyCloakRedirect);
+  nextSecond();
+  ASSERT_TRUE(screen->pollPending()) << "waiting for the login";
+
+  keyManager.answer("status", 200, issued);
+  nextSecond();
+  settle();
+  EXPECT_EQ(screen->regStatus, RegStatus::finish) << screen->response.errorMessage().value_or("");
+  EXPECT_EQ(wallet->account->userId, participant);
+  EXPECT_FALSE(screen->webTabIsOpen);
+  EXPECT_EQ(windows.closed, 1);
+  EXPECT_FALSE(screen->pollPending());
+  ASSERT_TRUE(screen->keyData.has_value());
+  EXPECT_FALSE(screen->keyData->credential.has_value());
+}
+
+// Key data whose next step has no address: the error card with the steps
+// that have one, and no further poll.
+TEST_F(KeyManagerFlow, ANextStepWithoutAddressShowsTheErrorCard) {
+  const struct {
+    const char* name;
+    const char* status;
+    const char* givenAddress;
+    const char* message;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {"unregistered without register address",
+       "unregistered",
+       "url_renewal",
+       KeyManagerPageController::kNoRegisterAddress,
+       {"Zurück", "Verifizierung erneut starten", "Check Status", "Renewal"}},
+      {"complete without renewal address",
+       "complete",
+       "url_register",
+       KeyManagerPageController::kNoRenewalAddress,
+       {"Zurück", "Verifizierung erneut starten", "Check Status", "Register"}},
+  };
+  connectedWallet();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedKeyManager keyManager;
+    keyManager.answer("", 200,
+                      std::string(R"({"profile": {"id": "7"}, "participant_id": "Ä-1", )") +
+                          R"("participant_status": ")" + c.status + R"(", ")" + c.givenAddress +
+                          R"(": ")" + keyManager.url + R"(next"})");
+    mc->server->keyManager = keyManager.url;
+    startScreen();
+    EXPECT_EQ(screen->regStatus, RegStatus::error);
+    EXPECT_EQ(screen->response.errorMessage(), std::string("[ERROR]: ") + c.message);
+    EXPECT_EQ(screen->infoBox().kind, Kind::error);
+    EXPECT_EQ(buttonLabels(), c.buttons);
+    EXPECT_FALSE(screen->pollPending());
+  }
+}
+
+// A restart while the first request runs: its late answer is dropped and
+// the new session's stays.
+TEST_F(KeyManagerFlow, ARestartDropsTheAnswerOfTheEarlierRequest) {
+  LogCapture log;
+  connectedWallet();
+  ScriptedKeyManager keyManager;
+  const auto session = [&](const std::string& id) {
+    return R"({"redirect": "https://login.example/)" + id + R"(", "url_status": ")" +
+           keyManager.url + "status?session=" + id + R"("})";
+  };
+  mc->server->keyManager = keyManager.url;
+  keyManager.answer("", 200, session("alt"));
+  keyManager.hold("");
+  screen = KeyManagerPageController::create();
+  screen->startRegistration();
+  const gint64 until = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (keyManager.waiting() == 0 && g_get_monotonic_time() < until)
+    g_main_context_iteration(nullptr, FALSE);
+  ASSERT_EQ(keyManager.waiting(), 1u);
+
+  // The new session is answered first, the old one after it.
+  keyManager.answer("", 200, session("neu"));
+  screen->startRegistration();
+  const auto answers = [&] {
+    return std::count_if(log.lines.begin(), log.lines.end(), [](const auto& line) {
+      return line.find("_loadDataFromKeyServer; answer arrived") != std::string::npos;
+    });
+  };
+  while (answers() < 1 && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
+  ASSERT_EQ(screen->pendingWindowUrl, "https://login.example/neu");
+  keyManager.release();
+  while (answers() < 2 && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
+  ASSERT_EQ(answers(), 2);
+  settle();
+
+  EXPECT_EQ(screen->pendingWindowUrl, "https://login.example/neu");
+  EXPECT_EQ(screen->urlStatus, keyManager.url + "status?session=neu");
+  EXPECT_EQ(screen->infoBox().kind, Kind::openWindow);
+  EXPECT_FALSE(screen->keyServerRequest);
 }
 
 }  // namespace

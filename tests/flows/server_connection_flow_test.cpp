@@ -3,6 +3,7 @@
 // reconnecting the last server when a wallet is unlocked.
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -271,6 +272,78 @@ TEST_F(ServerScreenFlow, UnlockingReconnectsTheStoredEntryOfTheLastServer) {
   EXPECT_EQ(mc->server->keyManager, local->keyManagerUrl());
   ASSERT_EQ(mc->server->accounts.size(), 1u);
   EXPECT_EQ(cardKinds()[0], K::connected);
+}
+
+// The address the person taps is the one used and stored. A second address
+// of the same server (the same keys) keeps the one entry with its accounts;
+// a second server on another port under the same name is an entry of its own,
+// and the first keeps its keys.
+TEST_F(ServerScreenFlow, AnotherAddressIsAnotherServerUnlessTheKeysAreTheSame) {
+  // A second local server that gives itself the first one's name.
+  DevServer::Options options;
+  options.extraArgs = {"--name=" + localName()};
+  DevServer second(options);
+  TempDir trust;
+  const auto bundle = trust.path() / "both-ca.pem";
+  {
+    std::ofstream out(bundle);
+    out << std::ifstream(local->caFile()).rdbuf() << std::ifstream(second.caFile()).rdbuf();
+  }
+  Settings::current().caFile = bundle.string();
+
+  std::string sameServerElsewhere = local->endpoint();
+  sameServerElsewhere.replace(sameServerElsewhere.find("127.0.0.1"), 9, "localhost");
+  const std::string localKeys = local->info()["publicKey"];
+  const struct {
+    const char* name;
+    std::string address;
+    std::string keys;
+    size_t entries;
+  } cases[] = {
+      {"the same server under another host name", sameServerElsewhere, localKeys, 1},
+      {"another server on another port, same name", second.endpoint(),
+       second.info()["publicKey"].get<std::string>(), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mc->forgetKey();
+    auto wallet = makeUnlockedWallet("Anna", "pw");
+    wallet->account->userId = "p-1";
+    openWallet(wallet);
+    const auto connect = [&](const std::string& address) {
+      auto entry = std::make_shared<VotingServer>();
+      entry->url = address;
+      auto screen = ServerUrlController::create();
+      runSync(screen->checkServer(entry));
+      EXPECT_FALSE(screen->response.hasError()) << *screen->response.errorMessage();
+    };
+    connect(local->endpoint());
+    ASSERT_EQ(wallet->servers.size(), 1u);
+    const auto first = wallet->servers[0];
+    first->accounts.push_back(storedEntry(localName())->accounts[0]);
+
+    connect(c.address);
+    ASSERT_EQ(wallet->servers.size(), c.entries);
+    const auto current = mc->server;
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->url, c.address);
+    EXPECT_EQ(current->publicKeyConcatB64, c.keys);
+    EXPECT_EQ(lastServer(), c.address);
+    if (c.entries == 1) {
+      EXPECT_EQ(current, first);
+      EXPECT_EQ(current->accounts.size(), 1u);
+    } else {
+      EXPECT_NE(current, first);
+      EXPECT_TRUE(current->accounts.empty());
+      EXPECT_EQ(first->url, local->endpoint());
+      EXPECT_EQ(first->publicKeyConcatB64, localKeys) << "the first server keeps its keys";
+    }
+    // So it is stored, and so the next unlock finds it.
+    auto stored = Wallet::fromYaml(*mc->getYamlWallet(wallet->walledId()));
+    ASSERT_EQ(stored->servers.size(), c.entries);
+    EXPECT_EQ(stored->servers.back()->url, c.address);
+    EXPECT_EQ(stored->servers.back()->publicKeyConcatB64, c.keys);
+  }
 }
 
 }  // namespace

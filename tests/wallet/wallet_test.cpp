@@ -212,21 +212,79 @@ TEST(Wallet, AccountForEventTakesOnlyVotingAccountsWithUserId) {
   EXPECT_EQ(server->getVotingAccountForEvent("e1"), noUser);
 }
 
-TEST(Wallet, ServersAreAddedOnceAndFoundByIdentity) {
+// Combined public keys of a freshly made server identity.
+std::string otherServerKeys() {
+  Account keys;
+  EXPECT_TRUE(keys.createNewKeys());
+  return keys.publicKeysConcat();
+}
+
+TEST(VotingServer, TwoAddressesAreOneServerOnlyWhenTheKeysSaySo) {
+  const std::string otherKeys = otherServerKeys();
+  const struct {
+    const char* name;
+    std::string url;
+    std::string serverName;
+    bool withKeys;  // the fixed keys of makeServer; otherwise none or otherKeys
+    bool otherKeys;
+    bool same;
+  } cases[] = {
+      {"same address and name", "https://vote.example/api", "Demo", false, false, true},
+      {"default port, trailing slash, upper-case host", "HTTPS://Vote.Example:443/api/", "Demo",
+       false, false, true},
+      {"another port, no keys known", "https://vote.example:8443/api", "Demo", false, false, false},
+      {"another path, no keys known", "https://vote.example/other", "Demo", false, false, false},
+      {"another scheme", "http://vote.example/api", "Demo", false, false, false},
+      {"another port, other keys", "https://vote.example:8443/api", "Demo", false, true, false},
+      {"another port, same keys", "https://vote.example:8443/api", "Demo", true, false, true},
+      {"another host and path, same keys", "https://127.0.0.1:9/x", "Demo", true, false, true},
+      {"same keys under another name", "https://vote.example:8443/api", "Neu", true, false, false},
+      {"same address and name, keys renewed", "https://vote.example/api", "Demo", false, true,
+       true},
+  };
+  const auto stored = makeServer("https://vote.example/api", "Demo");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto other = makeServer(c.url, c.serverName);
+    if (!c.withKeys) other->publicKeyConcatB64.reset();
+    if (c.otherKeys) other->setPublicKeyConcat(otherKeys);
+    EXPECT_EQ(stored->sameServerAs(*other), c.same);
+    EXPECT_EQ(other->sameServerAs(*stored), c.same);
+    EXPECT_EQ(
+        stored->idHashCode() == other->idHashCode(),
+        serverAddressKey(c.url) == serverAddressKey(stored->url) && c.serverName == stored->name)
+        << "the hash follows address and name only";
+  }
+}
+
+TEST(Wallet, ServersAreAddedOnceAndFoundAtTheirAddressFirst) {
   auto wallet = makeUnlockedWallet("w", kPassword);
   wallet->account->dateU.reset();
-  auto first = makeServer("https://vote.example/api", "Demo");
+  auto first = makeServer("https://vote.example:1/api", "Demo");
   EXPECT_TRUE(wallet->addServer(first));
   EXPECT_TRUE(wallet->account->dateU.has_value());
   EXPECT_FALSE(wallet->addServer(first));
-  EXPECT_FALSE(wallet->addServer(makeServer("https://vote.example/other", "Demo")))
-      << "same scheme, host and name";
-  EXPECT_TRUE(wallet->addServer(makeServer("https://vote.example/api", "Zweiter")));
-  EXPECT_EQ(wallet->servers.size(), 2u);
+  EXPECT_FALSE(wallet->addServer(makeServer("https://vote.example:2/api", "Demo")))
+      << "another address with the same keys";
+  auto second = makeServer("https://vote.example:2/api", "Demo");
+  second->setPublicKeyConcat(otherServerKeys());
+  EXPECT_TRUE(wallet->addServer(second)) << "another port with other keys is another server";
+  EXPECT_TRUE(wallet->addServer(makeServer("https://vote.example:1/api", "Zweiter")));
+  EXPECT_EQ(wallet->servers.size(), 3u);
 
-  EXPECT_EQ(wallet->getServerByIdHash(makeServer("https://vote.example:1/x", "Demo")->idHashCode()),
-            first);
-  EXPECT_EQ(wallet->getServerByIdHash("0"), nullptr);
+  // The second port now answers with the first one's keys: the entry at
+  // that address is the one meant.
+  EXPECT_EQ(wallet->findServer(*makeServer("https://vote.example:2/api", "Demo")), second);
+  EXPECT_EQ(wallet->findServer(*makeServer("https://vote.example:3/api", "Demo")), first);
+  auto stranger = makeServer("https://vote.example:3/api", "Demo");
+  stranger->publicKeyConcatB64.reset();
+  EXPECT_EQ(wallet->findServer(*stranger), nullptr);
+
+  EXPECT_EQ(
+      wallet->getServerByIdHash(makeServer("https://vote.example:1/api/", "Demo")->idHashCode()),
+      first);
+  EXPECT_EQ(wallet->getServerByIdHash(makeServer("https://vote.example/api", "Demo")->idHashCode()),
+            nullptr);
 }
 
 TEST(Wallet, AddAccountNeedsUnlockedWalletAndKnownServer) {

@@ -90,10 +90,11 @@ KeyManagerCard KeyManagerPageController::infoBox() const {
                          {"Verifizierung erneut starten", A::startRegistration},
                          {"Check Status", A::requestApiStatus}}};
     if (redirect) card.buttons.push_back({"Go", A::goToRedirect});
+    // Only steps the key manager gave an address for.
     if (keyData) {
-      card.buttons.push_back({"Logout", A::logout});
-      card.buttons.push_back({"Register", A::registerParticipant});
-      card.buttons.push_back({"Renewal", A::renewal});
+      if (keyData->urlLogout) card.buttons.push_back({"Logout", A::logout});
+      if (keyData->urlRegister) card.buttons.push_back({"Register", A::registerParticipant});
+      if (keyData->urlRenewal) card.buttons.push_back({"Renewal", A::renewal});
     }
     return card;
   }
@@ -150,6 +151,7 @@ void KeyManagerPageController::startRegistration() {
 }
 
 void KeyManagerPageController::_restoreDefaultsAfterCancel() {
+  ++_session;
   _pollTimer.stop();
   response = ServerResponse();
   if (keyData) keyData->wipeCredential();
@@ -189,8 +191,21 @@ Task<void> KeyManagerPageController::requestApiStatus(std::optional<std::string>
   Log::d(kTag, "requestApiStatus: _url: " + *address);
   updateMe();
 
+  // A restart while the request runs begins a new session; the answer of
+  // the old one belongs to nobody then.
+  const std::uint64_t session = _session;
+  keyServerRequest = true;
   std::string text = co_await _loadDataFromKeyServer(*address);
-  if (regStatus == RegStatus::canceled || regStatus == RegStatus::aborted) co_return;
+  if (session != _session) {
+    Log::d(kTag, "requestApiStatus: the answer of an earlier session is dropped");
+    OPENSSL_cleanse(text.data(), text.size());
+    co_return;
+  }
+  keyServerRequest = false;
+  if (regStatus == RegStatus::canceled || regStatus == RegStatus::aborted) {
+    OPENSSL_cleanse(text.data(), text.size());
+    co_return;
+  }
   const bool read = _parseJson(text);
   OPENSSL_cleanse(text.data(), text.size());
   if (!read) co_return;
@@ -214,14 +229,16 @@ Task<void> KeyManagerPageController::requestApiStatus(std::optional<std::string>
         Log::d(kTag,
                "requestApiStatus; webTabIsOpen && _isKeyCloakRedirect => closeBrowserWindow()");
         closeBrowserWindow();
-      } else {
+      } else if (webTabIsOpen && hasCredential) {
         // The confirmation page stays open until the credential arrives.
-        if (webTabIsOpen && hasCredential) {
-          Log::d(kTag, "requestApiStatus; credential received => closeBrowserWindow()");
-          closeBrowserWindow();
-        }
-        // keyServerRequest stays as the register or renewal request set it.
-        if (hasCredential) co_await _registerParticipant();
+        Log::d(kTag, "requestApiStatus; credential received => closeBrowserWindow()");
+        closeBrowserWindow();
+      }
+      // Whichever host the window showed: a credential is registered at once.
+      // keyServerRequest stays as the register or renewal request set it.
+      if (hasCredential) {
+        co_await _registerParticipant();
+        co_return;
       }
     } else {
       Log::d(kTag, "requestApiStatus; keyData == null => set regStatus = RegStatus.startLogin");
@@ -246,34 +263,48 @@ Task<void> KeyManagerPageController::requestApiStatus(std::optional<std::string>
     Log::d(kTag, "requestApiStatus; webTabIsOpen => DELAYED requestApiStatus");
     _schedulePoll(*address);
   }
+  _stopIfStalled();
+}
+
+void KeyManagerPageController::_stopIfStalled() {
+  if (regStatus != RegStatus::startLogin || keyServerRequest || webTabIsOpen ||
+      _pollTimer.isPending() || waitingForOpenWindowClick())
+    return;
+  // Nothing is asked, shown or awaited any more: the person goes on by hand.
+  Log::w(kTag, "requestApiStatus; nothing more will come => regStatus = RegStatus.error");
+  regStatus = RegStatus::error;
+  updateMe();
 }
 
 void KeyManagerPageController::_schedulePoll(std::string address) {
   std::weak_ptr<ScreenController> weak = weak_from_this();
   _pollTimer.start(kPollDelay, [this, weak, address] {
     if (weak.expired()) return;
-    if (regStatus == RegStatus::canceled || regStatus == RegStatus::aborted) return;
-    if (_isKeyCloakRedirect || !keyData) {
-      Log::d(kTag, "delayed run: urlStatus: " + urlStatus.value_or("null") + ", _url: " + address);
-      run(requestApiStatus(urlStatus ? urlStatus : keyManagerUrl()));
-    } else {
-      onRegister();
-    }
+    Log::d(kTag, "delayed run: urlStatus: " + urlStatus.value_or("null") + ", _url: " + address);
+    _pollAgain();
   });
 }
 
+void KeyManagerPageController::_pollAgain() {
+  if (regStatus == RegStatus::canceled || regStatus == RegStatus::aborted) return;
+  if (_isKeyCloakRedirect || !keyData) {
+    run(requestApiStatus(urlStatus ? urlStatus : keyManagerUrl()));
+  } else {
+    onRegister();
+  }
+}
+
 Task<std::string> KeyManagerPageController::_loadDataFromKeyServer(std::string url) {
-  keyServerRequest = true;
   Log::d(kTag, "_loadDataFromKeyServer; url: " + url);
   HttpRequest request;
   request.url = url;
   request.timeout = kRequestTimeout;
   HttpResult result = co_await httpExchange(std::move(request));
   Log::d(kTag, "_loadDataFromKeyServer; answer arrived");
-  keyServerRequest = false;
   if (!result.ok() || !result.statusCode || *result.statusCode < 200 || *result.statusCode > 299) {
     Log::w(kTag, "_loadDataFromKeyServer; error: " +
                      (result.ok() ? result.reason.value_or("") : result.error));
+    if (result.body) OPENSSL_cleanse(result.body->data(), result.body->size());
     co_return kUnreadable;
   }
   co_return result.body.value_or("");
@@ -308,21 +339,43 @@ bool KeyManagerPageController::_parseJson(const std::string& text) {
 
 void KeyManagerPageController::onRegister() {
   Log::d(kTag, "onRegister");
-  if (!keyData || !keyData->urlRegister) return;
+  if (!keyData || !keyData->urlRegister) {
+    _missingAddress(kNoRegisterAddress);
+    return;
+  }
   run(requestApiStatus(keyData->urlRegister));
 }
 
 void KeyManagerPageController::onRenewal() {
   Log::d(kTag, "onRenewal");
-  if (!keyData || !keyData->urlRenewal) return;
+  if (!keyData || !keyData->urlRenewal) {
+    _missingAddress(kNoRenewalAddress);
+    return;
+  }
   run(requestApiStatus(keyData->urlRenewal));
 }
 
 Task<void> KeyManagerPageController::onLogout() {
-  if (!keyData || !keyData->urlLogout) co_return;
+  if (!keyData || !keyData->urlLogout) {
+    _missingAddress(kNoLogoutAddress);
+    co_return;
+  }
+  const std::uint64_t session = _session;
   co_await requestApiStatus(keyData->urlLogout);
+  if (session != _session) co_return;
   if (keyData) keyData->wipeCredential();
   keyData.reset();
+  updateMe();
+}
+
+void KeyManagerPageController::_missingAddress(const char* message) {
+  Log::w(kTag, "the key manager names no address for this step");
+  // Nothing can come without the address: the poll stops, the person goes
+  // on by hand.
+  closeBrowserWindow();
+  setWaitingForOpenWindowClick(false);
+  regStatus = RegStatus::error;
+  response.setErrorMessage(message);
   updateMe();
 }
 
@@ -336,6 +389,8 @@ void KeyManagerPageController::onOpenBrowserWindow() {
   if (pendingWindowUrl.empty()) return;
   setWaitingForOpenWindowClick(false);
   webTabIsOpen = true;
+  // Opened from the error card ("Go"): the verification goes on.
+  if (regStatus == RegStatus::error) regStatus = RegStatus::startLogin;
   updateMe();
   std::string url = std::move(pendingWindowUrl);
   pendingWindowUrl.clear();
@@ -353,7 +408,7 @@ void KeyManagerPageController::_onOpenBrowserWindow(const std::string& url) {
   if (!_loginWindow) {
     _loginWindow = LoginWindow::create();
     if (!_loginWindow) {
-      onLoadFailed("Das Anmeldefenster konnte nicht geöffnet werden.");
+      _onWindowUnavailable(url, "");
       return;
     }
     std::weak_ptr<ScreenController> weak = weak_from_this();
@@ -364,11 +419,27 @@ void KeyManagerPageController::_onOpenBrowserWindow(const std::string& url) {
       if (!weak.expired()) onLoadFailed(error);
     };
   }
-  _loginWindow->load(url);
+  std::string error;
+  if (!_loginWindow->load(url, &error)) {
+    _onWindowUnavailable(url, error);
+    return;
+  }
   std::weak_ptr<ScreenController> weak = weak_from_this();
   _pollTimer.start(kPollDelay, [this, weak] {
     if (!weak.expired()) run(requestApiStatus());
   });
+}
+
+void KeyManagerPageController::_onWindowUnavailable(const std::string& url,
+                                                    const std::string& error) {
+  Log::w(kTag, "the login window could not be opened: " + error);
+  closeBrowserWindow();
+  // "Go" on the error card offers the page again.
+  redirect = url;
+  regStatus = RegStatus::error;
+  response.setErrorMessage(error.empty() ? std::string(kWindowUnavailable)
+                                         : std::string(kWindowUnavailable) + " " + error);
+  updateMe();
 }
 
 void KeyManagerPageController::onLoadFailed(const std::string& error) {
@@ -389,16 +460,19 @@ void KeyManagerPageController::onUserAbort() {
 }
 
 void KeyManagerPageController::onCancel() {
-  if (keyData && keyData->participantStatus == KeyData::kComplete) {
+  const bool complete = keyData && keyData->participantStatus == KeyData::kComplete;
+  if (complete) {
     Log::d(kTag, "---------onCancel() STATUS_COMPLETE, regStatus:" + state(regStatus));
   } else {
     Log::d(kTag, "---------onCancel(); regStatus:" + state(regStatus));
     regStatus = RegStatus::canceled;
-    _pollTimer.stop();
   }
   closeBrowserWindow();
   setWaitingForOpenWindowClick(false);
   updateMe();
+  // A known participant may be done on the page: one more look brings the
+  // credential, or offers the window again.
+  if (complete) _pollAgain();
 }
 
 void KeyManagerPageController::closeBrowserWindow() {
@@ -449,16 +523,23 @@ Task<void> KeyManagerPageController::_registerParticipant() {
   candidate.userId = keyData->participantId;
   candidate.credential = keyData->credential;
   keyData->wipeCredential();
+  const std::uint64_t session = _session;
   ServerResponse answer = co_await candidate.submitIdToServer(*server);
   if (candidate.credential) {
     OPENSSL_cleanse(candidate.credential->data(), candidate.credential->size());
     candidate.credential.reset();
   }
   answer.isBusy = false;
+  const bool accepted = answer.statusCode == 200 && !answer.hasError();
+  const bool kept = accepted && mainController->wallet == wallet && wallet->account;
+  // Restarted meanwhile: the screen belongs to the new session, but keys the
+  // server accepted are the wallet's all the same.
+  if (session != _session) {
+    if (kept) _keepRegistration(*wallet, candidate);
+    co_return;
+  }
   response = std::move(answer);
-
-  const bool accepted = response.statusCode == 200 && !response.hasError();
-  if (!accepted || mainController->wallet != wallet || !wallet->account) {
+  if (!kept) {
     if (!response.hasError())
       response.setErrorMessage(accepted ? "Der Schlüsselbund wurde gesperrt."
                                         : "Die Registrierung wurde abgelehnt.");
@@ -466,11 +547,16 @@ Task<void> KeyManagerPageController::_registerParticipant() {
     updateMe();
     co_return;
   }
-  Account& account = *wallet->account;
-  account.userId = candidate.userId;
-  account.userIdEnc = candidate.userIdEnc;
-  account.pubKeysOnServerValid = true;
   regStatus = RegStatus::finish;
+  _keepRegistration(*wallet, candidate);
+  updateMe();
+}
+
+void KeyManagerPageController::_keepRegistration(Wallet& wallet, const Account& registered) {
+  Account& account = *wallet.account;
+  account.userId = registered.userId;
+  account.userIdEnc = registered.userIdEnc;
+  account.pubKeysOnServerValid = true;
   StoreResult saved = mainController->onWalletChanged(true);
   if (!saved) {
     Log::e(kTag, "_registerParticipant: saving the wallet failed: " + saved.error);
@@ -479,7 +565,6 @@ Task<void> KeyManagerPageController::_registerParticipant() {
                          std::chrono::milliseconds(6000));
   }
   if (auto home = IndexController::to()) home->updateMe();
-  updateMe();
 }
 
 }  // namespace vorlix

@@ -5,6 +5,7 @@
 // credential it hands out.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +20,9 @@
 
 namespace vorlix {
 
+class Account;
 class MainController;
+class Wallet;
 
 enum class KeyManagerAction {
   goToIndexPage,
@@ -52,6 +55,14 @@ class KeyManagerPageController : public Screen<KeyManagerPageController> {
   static constexpr const char* kTitle = "Verifizierung der Identität";
   static constexpr std::chrono::milliseconds kPollDelay{1000};
   static constexpr std::chrono::milliseconds kRequestTimeout{10'000};
+  static constexpr const char* kWindowUnavailable =
+      "Das Anmeldefenster konnte nicht geöffnet werden.";
+  static constexpr const char* kNoRegisterAddress =
+      "Die Identitätsprüfung nennt keine Adresse für die Registrierung.";
+  static constexpr const char* kNoRenewalAddress =
+      "Die Identitätsprüfung nennt keine Adresse für die Erneuerung.";
+  static constexpr const char* kNoLogoutAddress =
+      "Die Identitätsprüfung nennt keine Adresse für die Abmeldung.";
 
   std::shared_ptr<MainController> mainController;
   ServerResponse response;
@@ -107,9 +118,22 @@ class KeyManagerPageController : public Screen<KeyManagerPageController> {
   // False when the answer could not be read (regStatus is error then).
   bool _parseJson(const std::string& text);
   void _onOpenBrowserWindow(const std::string& url);
+  // No window could show the address: the error card offers it again ("Go").
+  void _onWindowUnavailable(const std::string& url, const std::string& error);
+  // The key manager gave no address for the next step.
+  void _missingAddress(const char* message);
   void _schedulePoll(std::string address);
+  // The next status request: the status address while the login runs on the
+  // other host or nothing is known yet, the register address after that.
+  void _pollAgain();
+  // Turns a verification that waits for nothing into the error card.
+  void _stopIfStalled();
   Task<void> _registerParticipant();
+  // Takes an accepted registration into the wallet's account and saves it.
+  void _keepRegistration(Wallet& wallet, const Account& registered);
 
+  // Counts the starts; an answer of an earlier one is dropped.
+  std::uint64_t _session = 0;
   bool _waitingForOpenWindowClick = false;
   std::unique_ptr<LoginWindow> _loginWindow;
   Timer _pollTimer;

@@ -6,8 +6,8 @@
 
 #include "async/timer.h"
 #include "embed/web_view_window.h"
-#include "utils/settings.h"
 #include "utils/log.h"
+#include "utils/settings.h"
 
 namespace vorlix {
 namespace {
@@ -28,10 +28,10 @@ std::string dataFolder() {
 
 class WebLoginWindow : public LoginWindow {
  public:
-  void load(const std::string& url) override {
+  bool load(const std::string& url, std::string* error) override {
     if (_window && _window->isOpen()) {
       _window->load(url);
-      return;
+      return true;
     }
     WebViewWindow::Options options;
     options.title = kTitle;
@@ -39,12 +39,12 @@ class WebLoginWindow : public LoginWindow {
     options.height = kSize;
     options.dataDir = dataFolder();
     options.caFile = Settings::current().caFile;
-    std::string error;
-    _window = WebViewWindow::open(url, options, &error);
+    std::string reason;
+    _window = WebViewWindow::open(url, options, &reason);
     if (!_window) {
-      Log::w(kTag, "the login window could not be opened: " + error);
-      if (onLoadFailed) onLoadFailed(error);
-      return;
+      Log::w(kTag, "the login window could not be opened: " + reason);
+      if (error) *error = reason;
+      return false;
     }
     _window->onLoadFailed = [this](const std::string& failed, const std::string& reason) {
       Log::w(kTag, "loading " + failed + " failed: " + reason);
@@ -62,6 +62,7 @@ class WebLoginWindow : public LoginWindow {
           if (onClosed) onClosed();
         });
     };
+    return true;
   }
 
   void close() override {

@@ -14,8 +14,9 @@ class LoginWindow {
   static constexpr int kSize = 1024;
 
   virtual ~LoginWindow() = default;
-  // Shows the address in the window.
-  virtual void load(const std::string& url) = 0;
+  // Shows the address in the window; false, with the reason in *error when
+  // there is one, when no window could be opened to show it.
+  [[nodiscard]] virtual bool load(const std::string& url, std::string* error) = 0;
   // Closes the window and deletes what its pages stored.
   virtual void close() = 0;
 

@@ -17,11 +17,12 @@ ServerConnection connectToServer(MainController& main, const std::string& url,
   const ServerDetails* details = VotingServer::serverDetailsOf(response);
   if (!wallet || !details || response.hasError()) return connection;
 
-  // The identity of the answering server: its address and the name it gives.
+  // The answering server: the address the person chose, the name and the
+  // keys it gives.
   VotingServer answered;
   answered.url = url;
-  answered.name = details->name;
-  std::shared_ptr<VotingServer> entry = wallet->getServerByIdHash(answered.idHashCode());
+  if (!answered.applyServerInfo(response)) return connection;
+  std::shared_ptr<VotingServer> entry = wallet->findServer(answered);
   if (!entry) {
     entry = std::make_shared<VotingServer>();
     entry->url = url;
@@ -30,6 +31,8 @@ ServerConnection connectToServer(MainController& main, const std::string& url,
     connection.saved = main.onWalletChanged();
   } else {
     if (!entry->applyServerInfo(response)) return connection;
+    // Reached at another address: the one chosen is used from now on.
+    entry->url = url;
     connection.saved = main.onWalletChanged(false);
   }
   connection.server = entry;

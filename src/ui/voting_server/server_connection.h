@@ -1,6 +1,6 @@
 #pragma once
 // Making a server that answered its details the wallet's current server.
-// The wallet keeps one entry per server identity; connecting refreshes that
+// The wallet keeps one entry per server; connecting refreshes that
 // entry in place, so that its accounts and everything holding it stay the
 // same objects, and adds an entry only for a server the wallet does not know.
 
@@ -22,7 +22,9 @@ struct ServerConnection {
 };
 
 // Takes the details of a getServerInfo answer from `url`: finds (or adds)
-// the wallet's entry with that identity, refreshes it, saves the wallet,
+// the wallet's entry of that server (Wallet::findServer: the same address
+// and name, or the same name and keys at another address), refreshes it
+// and sets its url to `url`, saves the wallet,
 // makes the entry current, stores its url as the last server and decrypts
 // the user ids of its accounts. nullptr server when there is no unlocked
 // wallet or the answer carries no details; nothing changes then.
