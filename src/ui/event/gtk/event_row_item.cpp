@@ -35,6 +35,7 @@ EventRowItem::EventRowItem(const EventRow& row) : _shown(row) {
   _view.set(row);
   add(_view);
   _view.show();
+  show();
 }
 
 void EventRowItem::update(const EventRow& row) {

@@ -383,6 +383,11 @@ bool EventRowView::on_key_press_event(GdkEventKey* event) {
 
 void EventRowView::on_style_updated() {
   Gtk::Widget::on_style_updated();
+  // Rows are restyled whenever a neighbour comes or goes; only another font
+  // changes what the texts measure.
+  const std::string font = get_style_context()->get_font().to_string();
+  if (font == _font) return;
+  _font = font;
   dropLayouts();
   queue_resize();
 }

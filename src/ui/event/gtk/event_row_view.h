@@ -88,6 +88,8 @@ class EventRowView : public Gtk::Widget {
   mutable int _laidOutWidth = -1;
   mutable Geometry _geometry;
 
+  // The font the layouts were made with.
+  std::string _font;
   Glib::RefPtr<Gdk::Window> _linkWindow;
 };
 
