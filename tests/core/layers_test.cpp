@@ -58,10 +58,12 @@ std::vector<std::string> includesAbove(const Layer& layer, size_t& filesRead) {
 // screen, so they know nothing of screens, records or exchanges. The folder
 // of the built-in files is the one thing below them outside utils/.
 const Layer kWidgets = {"widgets", {"widgets/", "utils/", "async/", "embed/assets.h"}};
-// The page frame and its error panel still take a screen's response.
+// The page frame and its error panel still take a screen's response and
+// read its error themselves.
 const std::vector<std::string> kWidgetsTakingAResponse = {
     "widgets/page_frame.h: exchange/server_response.h",
     "widgets/server_error_message.h: exchange/server_response.h",
+    "widgets/server_error_message.cpp: ui/server_error_text.h",
 };
 
 TEST(Layers, LowerLayersIncludeNothingAboveThem) {
