@@ -173,14 +173,14 @@ class Seeder {
                             .paperCredentials = 3,
                             .description = "Wahl des neuen Vorstands auf Papier-Zugangsdaten",
                             .statuses = {"closed"}}));
-    events.push_back(event({.name = "Jahresabschluss",
-                            .inDays = -30,
-                            .paperLots = true,
-                            .codes = 3,
-                            .paperCredentials = 2,
-                            .description =
-                                "Abschluss des Vereinsjahres mit ausgezählten Ergebnissen",
-                            .statuses = {"finished"}}));
+    events.push_back(
+        event({.name = "Jahresabschluss",
+               .inDays = -30,
+               .paperLots = true,
+               .codes = 3,
+               .paperCredentials = 2,
+               .description = "Abschluss des Vereinsjahres mit ausgezählten Ergebnissen",
+               .statuses = {"finished"}}));
     // An administrator of this one event only.
     Json eventAdmin = walletParticipant();
     eventAdmin["eventId"] = events.back()["id"];
@@ -193,15 +193,25 @@ class Seeder {
                             .description = "Planung des Frühjahrsfests, alle Abstimmungen beendet",
                             .statuses = {"closed", "finished"},
                             .alsoOpen = false}));
-    // A council with many sessions, for long event lists.
+    // A council with many sessions, for long event lists; the first one's
+    // description is longer than an event row shows at once.
+    static const std::string kLongSessionDescription =
+        "Öffentliche Sitzung des Stadtrats mit einer langen Tagesordnung: Bericht des "
+        "Bürgermeisters, Haushalt des kommenden Jahres, Bebauungsplan am Mühlbach, Sanierung "
+        "der Grundschule, Radwege in der Innenstadt, Anfragen aus der Bürgerschaft, Bericht "
+        "der Ausschüsse, Satzungsänderungen, Ehrungen verdienter Bürgerinnen und Bürger und "
+        "Verschiedenes. Die Sitzung ist öffentlich; Unterlagen liegen im Rathaus aus. Im "
+        "Anschluss beantworten die Fraktionen Fragen der Besucherinnen und Besucher, und der "
+        "Ältestenrat stellt die Termine der Ausschüsse für das kommende Halbjahr vor.";
     for (int i = 1; i <= kCouncilSessions; ++i) {
-      events.push_back(event({.group = "stadtrat",
-                              .name = "Ratssitzung " + std::to_string(i),
-                              .inDays = i,
-                              .codes = 1,
-                              .description = "Öffentliche Sitzung des Stadtrats",
-                              .statuses = {},
-                              .voters = 0}));
+      events.push_back(event(
+          {.group = "stadtrat",
+           .name = "Ratssitzung " + std::to_string(i),
+           .inDays = i,
+           .codes = 1,
+           .description = i == 1 ? kLongSessionDescription : "Öffentliche Sitzung des Stadtrats",
+           .statuses = {},
+           .voters = 0}));
     }
     return Json{{"groupId", "verein"},
                 {"admin", admin},
@@ -295,10 +305,8 @@ class Seeder {
       voting(e, kTypes[4], "open", voters);
     }
 
-    Json out{{"id", e.id},
-             {"name", plan.name},
-             {"lotCodes", lotCodeList},
-             {"paperCredentials", paper}};
+    Json out{
+        {"id", e.id}, {"name", plan.name}, {"lotCodes", lotCodeList}, {"paperCredentials", paper}};
     return out;
   }
 

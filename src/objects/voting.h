@@ -15,28 +15,13 @@
 #include "objects/voting_result.h"
 #include "utils/date_time.h"
 #include "utils/value.h"
+#include "utils/voting_status_icon.h"
 
 namespace vorlix {
 
 class Account;
 class VotingEvent;
 class VotingServer;
-
-// The icon of a voting status; it doubles as the action the status allows
-// an administrator.
-struct VotingStatusIcon {
-  enum class Symbol {
-    stopCircleOutlined,
-    checkCircleOutlined,
-    barChartOutlined,
-    playCircleFilled,
-    deviceUnknown
-  };
-  enum class Tint { red, green, grey };  // grey: black at 45 % opacity
-  Symbol symbol;
-  Tint tint;
-  bool operator==(const VotingStatusIcon& other) const = default;
-};
 
 class Voting {
  public:

@@ -9,18 +9,6 @@
 
 namespace vorlix {
 
-Rgba Rgba::withOpacity(double share) const {
-  Rgba faded = *this;
-  faded.alpha = static_cast<uint8_t>(std::lround(alpha * std::clamp(share, 0.0, 1.0)));
-  return faded;
-}
-
-std::string Rgba::css() const {
-  char text[40];
-  std::snprintf(text, sizeof text, "rgba(%u,%u,%u,%.3g)", red, green, blue, alpha / 255.0);
-  return text;
-}
-
 Rgba iconsColors(std::optional<int64_t> index) {
   static constexpr std::array<uint32_t, 11> kScale = {
       0xFF00FF00, 0xFF33FF00, 0xFF66FF00, 0xFF99FF00, 0xFFCCFF00, 0xFFFFFF00,

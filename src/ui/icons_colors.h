@@ -9,31 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "utils/rgba.h"
+#include "utils/voting_icon_look.h"
+
 namespace vorlix {
-
-// A colour with 8 bits per channel.
-struct Rgba {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  uint8_t alpha = 255;
-
-  // From 0xAARRGGBB.
-  static constexpr Rgba fromArgb(uint32_t argb) {
-    return Rgba{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
-                static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
-  }
-  [[nodiscard]] constexpr uint32_t argb() const {
-    return static_cast<uint32_t>(alpha) << 24 | static_cast<uint32_t>(red) << 16 |
-           static_cast<uint32_t>(green) << 8 | blue;
-  }
-  // The same colour at the given share of its opacity.
-  [[nodiscard]] Rgba withOpacity(double share) const;
-  // "rgba(r,g,b,a)" for style sheets.
-  [[nodiscard]] std::string css() const;
-
-  bool operator==(const Rgba& other) const = default;
-};
 
 struct VoteColors {
   static constexpr Rgba kWhite = Rgba::fromArgb(0xFFFFFFFF);
@@ -54,18 +33,6 @@ Rgba iconsColors(std::optional<int64_t> index);
 // and "consensus-5" maps 0 to 4 to 0, 2, 4, 7, 10 (anything else, the
 // abstention included, to -100, grey); every other type uses the value.
 int64_t consensuColor(std::string_view type, int64_t value);
-
-// The value buttons.
-enum class VotingIconGlyph { none, thumbUp, thumbDown, slash, question };
-
-struct VotingIconLook {
-  Rgba fill;              // the button's colour
-  Rgba text;              // label and symbol
-  VotingIconGlyph glyph;  // the square button's symbol (none on round ones)
-  double glyphScale = 1;  // of the text size, for the "/" and "?" symbols
-  std::string label;
-  bool operator==(const VotingIconLook& other) const = default;
-};
 
 // The label of a value: namedValue when given, else "?" for no value, "/"
 // for an abstention and the number.

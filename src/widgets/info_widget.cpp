@@ -2,26 +2,14 @@
 
 #include <atkmm/object.h>
 
-#include <memory>
-
-#include "ui/gtk/page.h"
-#include "ui/markdown_view_controller.h"
-#include "ui/window.h"
 #include "utils/s_utils.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {
-namespace {
-
-Task<void> showMarkdown(Window* window, std::shared_ptr<MarkdownViewController> view) {
-  co_await window->open(std::move(view));
-}
-
-}  // namespace
 
 InfoWidget::InfoWidget(const std::string& description, const std::string& shortDescription,
-                       const std::string& title)
-    : CardWidget(title), _column(Gtk::ORIENTATION_VERTICAL, 6) {
+                       const std::string& title, OnDetails onDetails)
+    : CardWidget(title), _onDetails(std::move(onDetails)), _column(Gtk::ORIENTATION_VERTICAL, 6) {
   wrapText(_shortDescription);
   _shortDescription.set_selectable(true);
   _shortDescription.set_can_focus(false);
@@ -30,7 +18,9 @@ InfoWidget::InfoWidget(const std::string& description, const std::string& shortD
   _details.set_halign(Gtk::ALIGN_END);
   _details.get_style_context()->add_class("button-icon");
   _details.get_accessible()->set_name(kDetails);
-  _details.signal_clicked().connect([this] { openDetails(); });
+  _details.signal_clicked().connect([this] {
+    if (_onDetails) _onDetails(_title, _description);
+  });
   _column.pack_start(_shortDescription, Gtk::PACK_SHRINK);
   _column.pack_start(_details, Gtk::PACK_SHRINK);
   _shortDescription.set_no_show_all(true);
@@ -50,22 +40,9 @@ void InfoWidget::set(const std::string& description, const std::string& shortDes
   _details.set_visible(!description.empty());
 }
 
-void InfoWidget::openDetails() {
-  // The card knows no controller: the screen it is on opens the view.
-  for (Gtk::Widget* parent = get_parent(); parent; parent = parent->get_parent()) {
-    auto* page = dynamic_cast<Page*>(parent);
-    if (!page) continue;
-    const auto& screen = page->controller();
-    if (!screen || !screen->window()) return;
-    screen->run(showMarkdown(screen->window(),
-                             std::make_shared<MarkdownViewController>(_title, _description)));
-    return;
-  }
-}
-
 InfoWidget* infoWidget(const std::string& description, const std::string& shortDescription,
-                       const std::string& title) {
-  return Gtk::make_managed<InfoWidget>(description, shortDescription, title);
+                       const std::string& title, InfoWidget::OnDetails onDetails) {
+  return Gtk::make_managed<InfoWidget>(description, shortDescription, title, std::move(onDetails));
 }
 
 }  // namespace vorlix

@@ -3,15 +3,14 @@
 #include <glibmm/markup.h>
 #include <gtkmm/label.h>
 
-#include "ui/voting_result/link_text.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {
 namespace {
 
-std::string linkMarkup(const std::string& text) {
+std::string linkMarkup(const std::vector<TextSpan>& spans) {
   std::string markup;
-  for (const TextSpan& span : linkSpans(text)) {
+  for (const TextSpan& span : spans) {
     const std::string escaped = Glib::Markup::escape_text(span.text);
     if (span.url) {
       markup += "<a href=\"" + std::string(Glib::Markup::escape_text(*span.url)) + "\">" + escaped +
@@ -25,7 +24,8 @@ std::string linkMarkup(const std::string& text) {
 
 }  // namespace
 
-void packOptionHeader(Gtk::Box& column, const std::string& name, const std::string& description,
+void packOptionHeader(Gtk::Box& column, const std::string& name,
+                      const std::vector<TextSpan>& description,
                       std::function<void(const std::string&)> onLink) {
   auto* nameLabel = Gtk::make_managed<Gtk::Label>();
   wrapText(*nameLabel);

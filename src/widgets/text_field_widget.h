@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/input_mask.h"
-#include "ui/text_input.h"
+#include "utils/input_mask.h"
+#include "utils/text_input.h"
 #include "widgets/centered_width.h"
 
 namespace vorlix {

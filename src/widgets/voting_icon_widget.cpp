@@ -76,18 +76,17 @@ Glib::RefPtr<Pango::Layout> textLayout(const Gtk::Widget& widget, const std::str
 
 }  // namespace
 
-VotingIconWidget* VotingIconWidget::squareButtonWidget(std::optional<int64_t> value,
+VotingIconWidget* VotingIconWidget::squareButtonWidget(VotingIconLook look,
                                                        VotingIconOptions options, bool imageOnly) {
   auto* button = Gtk::make_managed<VotingIconWidget>();
-  button->setSquare(value, std::move(options), imageOnly);
+  button->setSquare(std::move(look), std::move(options), imageOnly);
   return button;
 }
 
-VotingIconWidget* VotingIconWidget::circleButtonWidget(std::optional<int64_t> value,
-                                                       std::optional<int64_t> colourIndex,
+VotingIconWidget* VotingIconWidget::circleButtonWidget(VotingIconLook look,
                                                        VotingIconOptions options) {
   auto* button = Gtk::make_managed<VotingIconWidget>();
-  button->setCircle(value, colourIndex, std::move(options));
+  button->setCircle(std::move(look), std::move(options));
   return button;
 }
 
@@ -99,15 +98,11 @@ VotingIconWidget::VotingIconWidget() {
   set_valign(Gtk::ALIGN_CENTER);
 }
 
-void VotingIconWidget::setSquare(std::optional<int64_t> value, VotingIconOptions options,
-                                 bool imageOnly) {
-  VotingIconLook look = squareIconLook(value, options.namedValue, options.selected);
+void VotingIconWidget::setSquare(VotingIconLook look, VotingIconOptions options, bool imageOnly) {
   apply(Shape::square, std::move(look), std::move(options), imageOnly);
 }
 
-void VotingIconWidget::setCircle(std::optional<int64_t> value, std::optional<int64_t> colourIndex,
-                                 VotingIconOptions options) {
-  VotingIconLook look = circleIconLook(value, colourIndex, options.namedValue, options.selected);
+void VotingIconWidget::setCircle(VotingIconLook look, VotingIconOptions options) {
   apply(Shape::circle, std::move(look), std::move(options), false);
 }
 

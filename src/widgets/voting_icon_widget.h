@@ -6,14 +6,15 @@
 // it has an action. Without one it is a figure only: it does nothing and is
 // no tab stop.
 //
-//   box.pack_start(*VotingIconWidget::squareButtonWidget(1, {.size = VotingIconSize::small,
-//       .namedValue = "Ja", .selected = current == 1, .onPressed = [...] { ... }}));
+// The caller works out the look (ui/icons_colors):
+//   box.pack_start(*VotingIconWidget::squareButtonWidget(squareIconLook(1, "Ja", current == 1),
+//       {.size = VotingIconSize::small, .onPressed = [...] { ... }}));
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "ui/icons_colors.h"
+#include "utils/voting_icon_look.h"
 #include "widgets/buttons.h"
 
 namespace vorlix {
@@ -47,10 +48,6 @@ constexpr VotingIconMetrics votingIconMetrics(VotingIconSize size) {
 
 struct VotingIconOptions {
   VotingIconSize size = VotingIconSize::small;
-  // The label in place of the value's own ("Ja", "ENTHALTUNG").
-  std::optional<std::string> namedValue{};
-  // Given and false: the colour at half opacity.
-  std::optional<bool> selected{};
   // The name screen readers announce; empty: the label.
   std::string accessibleName{};
   // None: the button does nothing and takes no focus.
@@ -62,18 +59,15 @@ class VotingIconWidget : public HandlerButton {
   enum class Shape { square, circle };
 
   // Managed buttons. imageOnly: the symbol alone, at least 50 x 50.
-  static VotingIconWidget* squareButtonWidget(std::optional<int64_t> value,
-                                              VotingIconOptions options, bool imageOnly = false);
-  static VotingIconWidget* circleButtonWidget(std::optional<int64_t> value,
-                                              std::optional<int64_t> colourIndex,
-                                              VotingIconOptions options);
+  static VotingIconWidget* squareButtonWidget(VotingIconLook look, VotingIconOptions options,
+                                              bool imageOnly = false);
+  static VotingIconWidget* circleButtonWidget(VotingIconLook look, VotingIconOptions options);
 
   VotingIconWidget();
 
   // Redraws as the given button (for pages that keep their widgets).
-  void setSquare(std::optional<int64_t> value, VotingIconOptions options, bool imageOnly = false);
-  void setCircle(std::optional<int64_t> value, std::optional<int64_t> colourIndex,
-                 VotingIconOptions options);
+  void setSquare(VotingIconLook look, VotingIconOptions options, bool imageOnly = false);
+  void setCircle(VotingIconLook look, VotingIconOptions options);
 
   [[nodiscard]] const VotingIconLook& look() const { return _look; }
   [[nodiscard]] Shape shape() const { return _shape; }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "objects/voting.h"
+#include "utils/voting_status_icon.h"
 
 namespace vorlix {
 

@@ -2,7 +2,7 @@
 // field then shows, where the cursor stays, and whether the shown text
 // passes its check digits.
 
-#include "ui/input_mask.h"
+#include "utils/input_mask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -22,8 +23,7 @@ struct Layer {
 const Layer kLayers[] = {
     {"utils", {"utils/"}},
     {"async", {"async/", "utils/"}},
-    {"exchange",
-     {"exchange/", "async/", "utils/", "objects/account.h", "objects/voting_server.h"}},
+    {"exchange", {"exchange/", "async/", "utils/", "objects/account.h", "objects/voting_server.h"}},
     {"message_type", {"message_type/", "objects/", "exchange/", "async/", "utils/"}},
     {"objects", {"objects/", "message_type/", "exchange/", "embed/", "async/", "utils/"}},
     {"app", {"app/", "objects/", "message_type/", "exchange/", "async/", "utils/"}},
@@ -54,12 +54,34 @@ std::vector<std::string> includesAbove(const Layer& layer, size_t& filesRead) {
   return found;
 }
 
+// The shared screen elements are leaves: they draw plain values and open no
+// screen, so they know nothing of screens, records or exchanges. The folder
+// of the built-in files is the one thing below them outside utils/.
+const Layer kWidgets = {"widgets", {"widgets/", "utils/", "async/", "embed/assets.h"}};
+// The page frame and its error panel still take a screen's response and
+// read its error themselves.
+const std::vector<std::string> kWidgetsTakingAResponse = {
+    "widgets/page_frame.h: exchange/server_response.h",
+    "widgets/server_error_message.h: exchange/server_response.h",
+    "widgets/server_error_message.cpp: ui/server_error_text.h",
+};
+
 TEST(Layers, LowerLayersIncludeNothingAboveThem) {
   for (const auto& layer : kLayers) {
     size_t filesRead = 0;
     EXPECT_EQ(includesAbove(layer, filesRead), std::vector<std::string>{}) << layer.folder;
     EXPECT_GT(filesRead, 3u) << layer.folder;
   }
+}
+
+TEST(Layers, WidgetsIncludeOnlyWhatIsBelowThem) {
+  size_t filesRead = 0;
+  std::vector<std::string> found = includesAbove(kWidgets, filesRead);
+  std::erase_if(found, [](const std::string& include) {
+    return std::ranges::find(kWidgetsTakingAResponse, include) != kWidgetsTakingAResponse.end();
+  });
+  EXPECT_EQ(found, std::vector<std::string>{});
+  EXPECT_GT(filesRead, 3u);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "registered_flow.h"
 #include "ui/event/event_controller.h"
 #include "ui/event/event_lot_controller.h"
-#include "ui/input_mask.h"
 #include "ui/voting/voting_list_controller.h"
 #include "utils/crc_pass.h"
+#include "utils/input_mask.h"
 
 namespace vorlix::test {
 

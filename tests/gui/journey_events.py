@@ -66,12 +66,19 @@ def main():
         time.sleep(1)
         # Back in the browser, the event now carries the check mark.
         client.wait_for_text("Veranstaltungsfilter:")
-        client.find("Zugang vorhanden", None)
+        row = client.find(EVENT, "list item")
+        if "Zugang vorhanden" not in (row.description or ""):
+            raise AssertionError("no check mark on the event: %r" % row.description)
         client.shot("browser-with-account")
         # Another group: its own events, many of them.
         client.choose_group("Stadtrat Beispielstadt")
         client.find("Ratssitzung 1", "list item", timeout=30)
         client.gone(EVENT, timeout=5)
+        # Its long description is cut; the link opens it by keyboard.
+        more = client.find("Show more", "push button")
+        more.grabFocus()
+        rawinput.pressKey("Return")
+        client.find(" Show less", "push button")
         client.shot("browser-council")
     finally:
         stop_all(client, server)

@@ -16,7 +16,7 @@
 #include "objects/group.h"
 #include "objects/voting_event.h"
 #include "ui/screen_controller.h"
-#include "ui/text_input.h"
+#include "utils/text_input.h"
 
 namespace vorlix {
 

@@ -11,7 +11,7 @@
 #include "async/task.h"
 #include "exchange/server_response.h"
 #include "ui/screen_controller.h"
-#include "ui/text_input.h"
+#include "utils/text_input.h"
 
 namespace vorlix {
 

@@ -2,20 +2,13 @@
 // Running text with links: the description of an option with its web
 // address, where addresses and e-mail addresses are shown as links.
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "objects/voting_option.h"
+#include "utils/text_span.h"
 
 namespace vorlix {
-
-struct TextSpan {
-  std::string text;
-  // The address a link opens (e-mail addresses as "mailto:"); none for text.
-  std::optional<std::string> url;
-  bool operator==(const TextSpan& other) const = default;
-};
 
 // The text cut into plain runs and links: words beginning with "http://",
 // "https://" or "mailto:", and words of the form name@host.tld. Punctuation

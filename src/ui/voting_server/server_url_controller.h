@@ -12,7 +12,7 @@
 #include "exchange/server_response.h"
 #include "objects/voting_server.h"
 #include "ui/screen_controller.h"
-#include "ui/text_input.h"
+#include "utils/text_input.h"
 
 namespace vorlix {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "async/task.h"
-#include "utils/controller_registry.h"
 #include "objects/wallet.h"
 #include "ui/screen_controller.h"
-#include "ui/text_input.h"
+#include "utils/controller_registry.h"
+#include "utils/text_input.h"
 
 namespace vorlix {
 

@@ -1,27 +1,25 @@
 #pragma once
-// One event row of the event browser: the leading check or "new" badge, the
-// title (bold with an account), the collapsible short description and the
-// two counter lines on the right. The row is kept across redraws and only
-// the parts whose values changed are set again, so a redraw of a long list
-// costs little and an expanded description stays expanded.
+// One event row of the event browser: a list row holding the drawn row
+// (EventRowView) for one event. The row is kept across redraws and only
+// what changed is set again, so a redraw of a long list costs little and an
+// opened description stays open. Screen readers hear the title as the row's
+// name and the rest (account, counters, description) as its description.
 
-#include <gtkmm/box.h>
-#include <gtkmm/grid.h>
-#include <gtkmm/image.h>
-#include <gtkmm/label.h>
 #include <gtkmm/listboxrow.h>
 
-#include <optional>
 #include <string>
 
 #include "ui/event/event_controller.h"
+#include "ui/event/gtk/event_row_view.h"
 
 namespace vorlix {
 
-class ReadMoreText;
-
 class EventRowItem : public Gtk::ListBoxRow {
  public:
+  // Said for the check of a usable account and for the "new" badge.
+  static constexpr const char* kAccountSpoken = "Zugang vorhanden";
+  static constexpr const char* kNewSpoken = "new";
+
   explicit EventRowItem(const EventRow& row);
 
   // Shows the row's values, setting only what differs from the shown ones.
@@ -30,21 +28,16 @@ class EventRowItem : public Gtk::ListBoxRow {
 
   [[nodiscard]] const EventRow& shown() const { return _shown; }
   [[nodiscard]] const std::string& eventId() const { return _shown.eventId; }
+  [[nodiscard]] EventRowView& view() { return _view; }
 
  private:
-  void setLeading(EventRowIcon icon);
-  void setDescription(const std::string& text);
+  void setAccessible(const EventRow& row);
 
   EventRow _shown;
-  Gtk::Grid _grid;
-  Gtk::Box _leadingBox;
-  // Made when first needed.
-  std::optional<Gtk::Image> _check;
-  std::optional<Gtk::Label> _badge;
-  Gtk::Box _texts;
-  Gtk::Label _title;
-  ReadMoreText* _description = nullptr;
-  Gtk::Label _counters;
+  EventRowView _view;
 };
+
+// What the row's description tells a screen reader.
+std::string eventRowSpoken(const EventRow& row);
 
 }  // namespace vorlix

@@ -15,8 +15,6 @@ VotingIconOptions iconOptions(const AnswerButton& button, VotingIconSize size,
                               OnPressed onPressed) {
   VotingIconOptions options;
   options.size = size;
-  if (button.shape == AnswerButton::Shape::square) options.namedValue = button.label;
-  options.selected = button.selected;
   options.accessibleName = button.accessibleName;
   options.onPressed = std::move(onPressed);
   return options;
@@ -47,9 +45,10 @@ void EmbeddedVoting::update(const std::vector<AnswerButton>& buttons, int height
     const int64_t value = b.value;
     auto options = iconOptions(b, VotingIconSize::small, [this, value] { _onValue(value); });
     if (b.shape == AnswerButton::Shape::square) {
-      _buttons[i]->setSquare(b.value, std::move(options));
+      _buttons[i]->setSquare(squareIconLook(b.value, b.label, b.selected), std::move(options));
     } else {
-      _buttons[i]->setCircle(b.value, b.colourIndex, std::move(options));
+      _buttons[i]->setCircle(circleIconLook(b.value, b.colourIndex, std::nullopt, b.selected),
+                             std::move(options));
     }
     _buttons[i]->show();
   }
@@ -75,7 +74,7 @@ OptionItem::OptionItem(const VotingOption& option, std::string type, const Optio
   _column.set_margin_end(14);
   add(_column);
 
-  packOptionHeader(_column, option.name, optionDescriptionText(option),
+  packOptionHeader(_column, option.name, linkSpans(optionDescriptionText(option)),
                    [this](const std::string& url) {
                      if (_actions.onLink) _actions.onLink(url);
                    });
@@ -146,7 +145,7 @@ void OptionItem::update(const OptionInput& input) {
       options.accessibleName = t.accessibleName;
       if (t.kind == Kind::yesNoValue) {
         options.size = VotingIconSize::small;
-        _value->setSquare(t.value, std::move(options), true);
+        _value->setSquare(squareIconLook(t.value), std::move(options), true);
       } else {
         options.size = VotingIconSize::middle;
         if (t.opensPopup)
@@ -155,7 +154,7 @@ void OptionItem::update(const OptionInput& input) {
           };
         std::optional<int64_t> colour;
         if (t.value) colour = consensuColor(_type, *t.value);
-        _value->setCircle(t.value, colour, std::move(options));
+        _value->setCircle(circleIconLook(t.value, colour), std::move(options));
       }
     }
     if (_radio) _radio->get_accessible()->set_name(t.accessibleName);

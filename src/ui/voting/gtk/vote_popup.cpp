@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/icons_colors.h"
 #include "widgets/voting_icon_widget.h"
 
 namespace vorlix {
@@ -12,7 +13,6 @@ namespace {
 VotingIconOptions largeOptions(const AnswerButton& button, OnPressed onPressed) {
   VotingIconOptions options;
   options.size = VotingIconSize::large;
-  if (button.shape == AnswerButton::Shape::square) options.namedValue = button.label;
   options.accessibleName = button.accessibleName;
   options.onPressed = std::move(onPressed);
   return options;
@@ -64,8 +64,10 @@ void VotePopup::show(const VotePopupLayout* layout) {
     auto options = largeOptions(b, [this, value] { _onValue(value); });
     VotingIconWidget* button =
         b.shape == AnswerButton::Shape::square
-            ? VotingIconWidget::squareButtonWidget(b.value, std::move(options))
-            : VotingIconWidget::circleButtonWidget(b.value, b.colourIndex, std::move(options));
+            ? VotingIconWidget::squareButtonWidget(squareIconLook(b.value, b.label),
+                                                   std::move(options))
+            : VotingIconWidget::circleButtonWidget(circleIconLook(b.value, b.colourIndex),
+                                                   std::move(options));
     row.pack_start(*button, Gtk::PACK_SHRINK);
     return button;
   };

@@ -6,6 +6,7 @@
 #include <pangomm/attrlist.h>
 
 #include "ui/gtk/page_registry.h"
+#include "ui/markdown/gtk/markdown_view_page.h"
 #include "ui/voting/gtk/ballot_style.h"
 #include "widgets/card_widget.h"
 #include "widgets/centered_width.h"
@@ -107,7 +108,8 @@ void VotingListPage::redraw() {
   for (Gtk::Widget* child : _list.get_children()) _list.remove(*child);
   if (!screen->activeVotings.empty() || !screen->endedVotings.empty()) {
     const ClientData& data = screen->event.clientData;
-    _list.pack_start(*infoWidget(data.description, data.shortDescription, screen->event.name),
+    _list.pack_start(*infoWidget(data.description, data.shortDescription, screen->event.name,
+                                 detailsOpener(*this)),
                      Gtk::PACK_SHRINK);
     _list.pack_start(*headline(C::kActiveHeadline), Gtk::PACK_SHRINK);
     if (screen->activeVotings.empty()) _list.pack_start(*emptyCard(), Gtk::PACK_SHRINK);

@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 
 #include "ui/gtk/page_registry.h"
+#include "ui/markdown/gtk/markdown_view_page.h"
 #include "ui/voting/gtk/ballot_style.h"
 #include "widgets/centered_width.h"
 
@@ -25,7 +26,8 @@ VotingPage::VotingPage(std::shared_ptr<VotingController> controller)
                      .error = PageFrameOptions::ErrorPlace::footer,
                      .footer = true}),
       _info(controller->voting->clientData.description,
-            controller->voting->clientData.shortDescription, controller->voting->title),
+            controller->voting->clientData.shortDescription, controller->voting->title,
+            detailsOpener(*this)),
       _options(Gtk::ORIENTATION_VERTICAL, 10),
       _later(Gtk::ORIENTATION_VERTICAL, 10),
       _send("", ButtonMain::Style::voting),

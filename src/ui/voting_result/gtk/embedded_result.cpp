@@ -3,6 +3,7 @@
 #include <atkmm/object.h>
 #include <pangomm/layout.h>
 
+#include "ui/icons_colors.h"
 #include "widgets/voting_icon_widget.h"
 
 namespace vorlix {
@@ -64,12 +65,12 @@ EmbeddedResult::EmbeddedResult(const OptionResult& result)
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     column->pack_start(*Gtk::make_managed<ResultBarArea>(bar), Gtk::PACK_SHRINK);
     // Figures only: no action, so no tab stop.
-    VotingIconOptions options{.size = VotingIconSize::small,
-                              .namedValue = bar.namedValue,
-                              .accessibleName = bar.spokenValue};
+    VotingIconOptions options{.size = VotingIconSize::small, .accessibleName = bar.spokenValue};
     Gtk::Widget* button =
-        bar.round ? VotingIconWidget::circleButtonWidget(bar.value, bar.colourIndex, options)
-                  : VotingIconWidget::squareButtonWidget(bar.value, options);
+        bar.round ? VotingIconWidget::circleButtonWidget(
+                        circleIconLook(bar.value, bar.colourIndex, bar.namedValue), options)
+                  : VotingIconWidget::squareButtonWidget(squareIconLook(bar.value, bar.namedValue),
+                                                         options);
     column->pack_start(*button, Gtk::PACK_SHRINK);
     pack_start(*column, Gtk::PACK_SHRINK);
   }

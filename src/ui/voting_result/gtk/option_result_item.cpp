@@ -6,7 +6,9 @@
 #include <gtkmm/separator.h>
 #include <pangomm/attrlist.h>
 
+#include "ui/icons_colors.h"
 #include "ui/voting_result/gtk/embedded_result.h"
+#include "ui/voting_result/link_text.h"
 #include "widgets/option_header.h"
 #include "widgets/voting_icon_widget.h"
 
@@ -51,13 +53,12 @@ Gtk::Widget* figureWidget(const OptionResult& result) {
   switch (result.figure) {
     case Figure::resistance:
       return VotingIconWidget::circleButtonWidget(
-          std::nullopt, result.meanColourIndex,
+          circleIconLook(std::nullopt, result.meanColourIndex, result.meanText),
           {.size = VotingIconSize::middleResult,
-           .namedValue = result.meanText,
            .accessibleName = result.figureTitle + ": " + result.meanText});
     case Figure::approval:
       return VotingIconWidget::squareButtonWidget(
-          result.approvalValue,
+          squareIconLook(result.approvalValue),
           {.size = VotingIconSize::middleResult,
            .accessibleName =
                result.figureTitle + ": " + (result.approvalValue == 1 ? "Ja" : "NEIN")},
@@ -84,9 +85,10 @@ OptionResultItem::OptionResultItem(const OptionResult& result,
   style(_frame, "option-card");
   _column.get_style_context()->add_class("vorlix-card-content");
 
-  packOptionHeader(_column, result.name, result.description, [this](const std::string& url) {
-    if (_onLink) _onLink(url);
-  });
+  packOptionHeader(_column, result.name, linkSpans(result.description),
+                   [this](const std::string& url) {
+                     if (_onLink) _onLink(url);
+                   });
   auto* divider = Gtk::make_managed<Gtk::Separator>();
   divider->set_margin_top(6);
   divider->set_margin_bottom(6);

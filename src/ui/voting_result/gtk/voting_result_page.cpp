@@ -1,6 +1,7 @@
 #include "ui/voting_result/gtk/voting_result_page.h"
 
 #include "ui/gtk/page_registry.h"
+#include "ui/markdown/gtk/markdown_view_page.h"
 #include "ui/voting_result/gtk/option_result_item.h"
 #include "widgets/info_widget.h"
 
@@ -25,9 +26,9 @@ VotingResultPage::VotingResultPage(std::shared_ptr<VotingResultController> contr
   Gtk::Box& content = _frame.content();
 
   const Voting& voting = controller->voting;
-  content.pack_start(
-      *infoWidget(voting.clientData.description, voting.clientData.shortDescription, voting.title),
-      Gtk::PACK_SHRINK);
+  content.pack_start(*infoWidget(voting.clientData.description, voting.clientData.shortDescription,
+                                 voting.title, detailsOpener(*this)),
+                     Gtk::PACK_SHRINK);
 
   _participants.set_xalign(0);
   _invalid.set_xalign(0);

@@ -1,4 +1,4 @@
-#include "widgets/markdown_view_page.h"
+#include "ui/markdown/gtk/markdown_view_page.h"
 
 #include "ui/files/launch_url.h"
 #include "ui/gtk/page_registry.h"
@@ -30,6 +30,13 @@ void MarkdownViewPage::redraw() {
     _bar.setTitle(screen->title);
     _view.setMarkdown(screen->description);
   }
+}
+
+std::function<void(const std::string& title, const std::string& description)> detailsOpener(
+    Page& page) {
+  return [&page](const std::string& title, const std::string& description) {
+    if (const auto& screen = page.controller()) showMarkdownView(*screen, title, description);
+  };
 }
 
 }  // namespace vorlix

@@ -1,4 +1,4 @@
-#include "ui/input_mask.h"
+#include "utils/input_mask.h"
 
 #include <algorithm>
 

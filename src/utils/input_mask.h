@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/text_input.h"
+#include "utils/text_input.h"
 
 namespace vorlix {
 

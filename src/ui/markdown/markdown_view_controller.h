@@ -1,7 +1,7 @@
 #pragma once
 // The screen that shows a Markdown text (event and voting descriptions) with
-// a title: open it with
-//   window()->open(std::make_shared<MarkdownViewController>(title, description));
+// a title. A page's "Details" opens it above its own screen with
+//   showMarkdownView(*controller(), title, description);
 
 #include <string>
 
@@ -20,5 +20,9 @@ class MarkdownViewController : public Screen<MarkdownViewController> {
   const std::string title;
   const std::string description;  // Markdown
 };
+
+// Shows the view above the screen `above`, as work of that screen; nothing
+// when that screen is no longer shown.
+void showMarkdownView(ScreenController& above, std::string title, std::string description);
 
 }  // namespace vorlix
