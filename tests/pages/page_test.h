@@ -1,0 +1,65 @@
+#pragma once
+// Helpers of the page tests: a window with the screen stack, the main loop
+// run until nothing is left to do, and the widgets of a kind under a page.
+
+#include <gtest/gtest.h>
+#include <gtkmm/container.h>
+#include <gtkmm/main.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+
+#include <vector>
+
+#include "ui/gtk/app_window.h"
+
+namespace vorlix::test {
+
+extern bool gDisplay;
+
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gDisplay) GTEST_SKIP() << "no display";
+    _toplevel.set_default_size(900, 700);
+    _toplevel.add(window);
+    _toplevel.show_all();
+    settle();
+  }
+  void TearDown() override {
+    if (gDisplay) _toplevel.remove();
+  }
+
+  // Runs the main loop until it has nothing left to do.
+  static void settle() {
+    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+  }
+
+  // Every widget of type T inside the widget, depth first.
+  template <class T>
+  static std::vector<T*> findAll(Gtk::Widget& root) {
+    std::vector<T*> found;
+    collect(root, found);
+    return found;
+  }
+
+  // The pages of the screen stack, bottom first.
+  std::vector<Gtk::Widget*> pages() {
+    for (Gtk::Stack* stack : findAll<Gtk::Stack>(window)) return stack->get_children();
+    return {};
+  }
+
+  AppWindow window;
+
+ private:
+  template <class T>
+  static void collect(Gtk::Widget& widget, std::vector<T*>& found) {
+    if (auto* match = dynamic_cast<T*>(&widget)) found.push_back(match);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+      for (Gtk::Widget* child : container->get_children()) collect(*child, found);
+    }
+  }
+
+  Gtk::Window _toplevel;
+};
+
+}  // namespace vorlix::test
