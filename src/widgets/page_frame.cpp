@@ -49,7 +49,8 @@ void PageFrame::setBusy(bool busy) {
 }
 
 void PageFrame::showError(const std::string& message, std::string clipboardText) {
-  if (_errorPlace != PageFrameOptions::ErrorPlace::none) _error.showMessage(message, std::move(clipboardText));
+  if (_errorPlace != PageFrameOptions::ErrorPlace::none)
+    _error.showMessage(message, std::move(clipboardText));
 }
 
 }  // namespace vorlix

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <map>
+#include <memory>
 
 #include "async/run_sync.h"
 #include "objects/group.h"

@@ -58,6 +58,5 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
   EXPECT_TRUE(youth.map().get("Events").isNull() || youth.map().get("Events").asList().empty());
 }
 
-
 }  // namespace
 }  // namespace vorlix::test

@@ -137,12 +137,14 @@ TEST_F(EventFlow, RefreshWithoutAnAnswerLeavesNoGroupsAndShowsTheError) {
   EXPECT_FALSE(browser->response.isBusy);
   EXPECT_TRUE(browser->events.empty());
   ASSERT_TRUE(browser->eventsFailure.has_value());
-  EXPECT_TRUE(browser->eventsFailure->starts_with(std::string(EventController::kEventsFailed) + ": "))
+  EXPECT_TRUE(
+      browser->eventsFailure->starts_with(std::string(EventController::kEventsFailed) + ": "))
       << *browser->eventsFailure;
 
   runSync(browser->onRefresh());
   ASSERT_TRUE(browser->groupsFailure.has_value());
-  EXPECT_TRUE(browser->groupsFailure->starts_with(std::string(EventController::kGroupsFailed) + ": "))
+  EXPECT_TRUE(
+      browser->groupsFailure->starts_with(std::string(EventController::kGroupsFailed) + ": "))
       << *browser->groupsFailure;
   EXPECT_FALSE(browser->eventsFailure.has_value()) << "no group, so no events to explain";
   EXPECT_FALSE(browser->response.isBusy);

@@ -242,5 +242,19 @@ TEST_F(EventFlow, UnusableAccountShowsTheExplanationInsteadOfInputs) {
   EXPECT_EQ(window.top(), browser);
 }
 
+// The head card names the event; a date, when there is one, goes first.
+TEST(EventLotHead, TheDateAndItsCommaOnlyWithADate) {
+  VotingEvent event;
+  event.name = "Σύνοδος über Straßenbäume";
+  auto screen = EventLotController::create(nullptr, event);
+  EXPECT_EQ(screen->headTitle(), event.name) << "no leading comma";
+
+  event.date = DateTime(std::chrono::seconds(1'767'268'800));  // 2026-01-01 12:00 UTC
+  screen = EventLotController::create(nullptr, event);
+  const std::string title = screen->headTitle();
+  EXPECT_TRUE(title.ends_with(", " + event.name)) << title;
+  EXPECT_GT(title.size(), event.name.size() + 2) << title;
+}
+
 }  // namespace
 }  // namespace vorlix::test

@@ -32,7 +32,8 @@ std::string votingList(const std::string& voteKey) {
          "      participants: 3\n"
          "      options:\n"
          "        \"0\":\n"
-         "          \"" + voteKey + "\": 3\n";
+         "          \"" +
+         voteKey + "\": 3\n";
 }
 
 class VotingListFakeServer : public FlowTest {

@@ -24,7 +24,7 @@ class ErrorPanel : public PageTest {
     PageTest::SetUp();
     if (IsSkipped()) return;
     browser = EventController::create(std::make_shared<VotingServer>());
-    window.showRoot(browser);
+    window().showRoot(browser);
     settle();
   }
 
@@ -60,7 +60,7 @@ TEST_F(ErrorPanel, TheCodeScreenOnTopShowsTheSharedResponsesError) {
   EXPECT_EQ(panelOf(1).message(), "[ERROR]: Der Teilnahmecode ist ungültig.");
 
   // Shown once: back in the browser it does not come again.
-  window.goBack();
+  window().goBack();
   settle();
   ASSERT_EQ(pages().size(), 1u);
   EXPECT_FALSE(panelOf(0).isShowing());
@@ -68,7 +68,7 @@ TEST_F(ErrorPanel, TheCodeScreenOnTopShowsTheSharedResponsesError) {
 }
 
 TEST_F(ErrorPanel, AnErrorOfACoveredScreenWaitsUntilItIsOnTop) {
-  spawn(window.open(std::make_shared<CoverController>()));
+  spawn(window().open(std::make_shared<CoverController>()));
   settle();
   ASSERT_EQ(pages().size(), 2u);
 
@@ -78,7 +78,7 @@ TEST_F(ErrorPanel, AnErrorOfACoveredScreenWaitsUntilItIsOnTop) {
   EXPECT_FALSE(panelOf(0).isShowing());
   EXPECT_TRUE(browser->response.hasError()) << "kept for the browser";
 
-  window.goBack();
+  window().goBack();
   settle();
   ASSERT_TRUE(panelOf(0).isShowing());
   EXPECT_EQ(panelOf(0).message(), "[ERROR]: Keine Verbindung");

@@ -8,6 +8,7 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
+#include <memory>
 #include <vector>
 
 #include "ui/gtk/app_window.h"
@@ -20,14 +21,18 @@ class PageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!gDisplay) GTEST_SKIP() << "no display";
-    _toplevel.set_default_size(900, 700);
-    _toplevel.add(window);
-    _toplevel.show_all();
+    _display = std::make_unique<Display>();
+    _display->toplevel.set_default_size(900, 700);
+    _display->toplevel.add(_display->window);
+    _display->toplevel.show_all();
     settle();
   }
   void TearDown() override {
-    if (gDisplay) _toplevel.remove();
+    if (_display) _display->toplevel.remove();
+    _display.reset();
   }
+
+  AppWindow& window() { return _display->window; }
 
   // Runs the main loop until it has nothing left to do.
   static void settle() {
@@ -44,13 +49,17 @@ class PageTest : public ::testing::Test {
 
   // The pages of the screen stack, bottom first.
   std::vector<Gtk::Widget*> pages() {
-    for (Gtk::Stack* stack : findAll<Gtk::Stack>(window)) return stack->get_children();
+    for (Gtk::Stack* stack : findAll<Gtk::Stack>(window())) return stack->get_children();
     return {};
   }
 
-  AppWindow window;
-
  private:
+  // Made only once GTK is up.
+  struct Display {
+    Gtk::Window toplevel;
+    AppWindow window;
+  };
+
   template <class T>
   static void collect(Gtk::Widget& widget, std::vector<T*>& found) {
     if (auto* match = dynamic_cast<T*>(&widget)) found.push_back(match);
@@ -59,7 +68,7 @@ class PageTest : public ::testing::Test {
     }
   }
 
-  Gtk::Window _toplevel;
+  std::unique_ptr<Display> _display;
 };
 
 }  // namespace vorlix::test
