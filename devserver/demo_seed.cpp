@@ -160,14 +160,14 @@ class Seeder {
                             .paperCredentials = 3,
                             .description = "Wahl des neuen Vorstands auf Papier-Zugangsdaten",
                             .statuses = {"closed"}}));
-    events.push_back(
-        event({.name = "Jahresabschluss",
-               .inDays = -30,
-               .paperLots = true,
-               .codes = 3,
-               .paperCredentials = 2,
-               .description = "Abschluss des Vereinsjahres mit ausgezählten Ergebnissen",
-               .statuses = {"finished"}}));
+    events.push_back(event({.name = "Jahresabschluss",
+                            .inDays = -30,
+                            .paperLots = true,
+                            .codes = 3,
+                            .paperCredentials = 2,
+                            .description =
+                                "Abschluss des Vereinsjahres mit ausgezählten Ergebnissen",
+                            .statuses = {"finished"}}));
     // An administrator of this one event only.
     Json eventAdmin = walletParticipant();
     eventAdmin["eventId"] = events.back()["id"];
@@ -291,8 +291,10 @@ class Seeder {
       voting(e, kTypes[4], "open", voters, plan.openTitle);
     }
 
-    Json out{
-        {"id", e.id}, {"name", plan.name}, {"lotCodes", lotCodeList}, {"paperCredentials", paper}};
+    Json out{{"id", e.id},
+             {"name", plan.name},
+             {"lotCodes", lotCodeList},
+             {"paperCredentials", paper}};
     return out;
   }
 
@@ -326,10 +328,9 @@ class Seeder {
                   {"Sommerfest", "Ein Fest im Juli"},
                   {"Beitragserhöhung", "Um 5 Euro im Jahr"}};
     for (size_t i = 0; i < options.size(); ++i) {
-      v.options.emplace_back(
-          Map{{"id", std::to_string(i)},
-              {"name", options[i].first},
-              {"client_data", optionData(options[i].second, !choice && i == 1)}});
+      v.options.emplace_back(Map{{"id", std::to_string(i)},
+                                 {"name", options[i].first},
+                                 {"client_data", optionData(options[i].second, !choice && i == 1)}});
     }
     v.clientData = clientData("Demo: " + std::string(type.title), "Eine Abstimmung der Demo.");
     v.createdBy = v.modifiedBy = kAdmin;

@@ -70,7 +70,8 @@ class Window {
   virtual void backToHome() = 0;
 
   // A notice with one button, "OK" unless the screen names it otherwise.
-  virtual Task<void> showOk(std::string title, std::string message, std::string okLabel = "OK") = 0;
+  virtual Task<void> showOk(std::string title, std::string message,
+                            std::string okLabel = "OK") = 0;
   virtual Task<bool> showOkCancel(OkCancelDialog dialog) = 0;
   virtual Task<std::optional<std::string>> showTextInput(TextInputDialog dialog) = 0;
   virtual Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial) = 0;
