@@ -246,6 +246,7 @@ TEST_F(EventFlow, UnusableAccountShowsTheExplanationInsteadOfInputs) {
 TEST(EventLotHead, TheDateAndItsCommaOnlyWithADate) {
   VotingEvent event;
   event.name = "Σύνοδος über Straßenbäume";
+  event.date.reset();  // read from an answer without "date"
   auto screen = EventLotController::create(nullptr, event);
   EXPECT_EQ(screen->headTitle(), event.name) << "no leading comma";
 
