@@ -141,8 +141,11 @@ class Seeder {
 
   Json run() {
     _db.addGroup({"verein", "Demo-Verein", std::nullopt});
-    _db.addGroup({"verein-jugend", "Jugendgruppe", std::string("verein")});
+    // A subgroup without any event.
+    _db.addGroup({"verein-jugend", "Jugendgruppe Süd (Fußball)", std::string("verein")});
     _db.addGroup({"stadtrat", "Stadtrat Beispielstadt", std::nullopt});
+    // Names beyond Latin letters, as servers abroad send them.
+    _db.addGroup({"synode", "Σύνοδος 会议", std::nullopt});
 
     Json admin = walletParticipant();
     _db.addGroupAdmin("verein", admin["participantId"].get<std::string>());
@@ -213,6 +216,13 @@ class Seeder {
            .statuses = {},
            .voters = 0}));
     }
+    events.push_back(event({.group = "synode",
+                            .name = "Σύνοδος über Straßenbäume – 会议",
+                            .inDays = 7,
+                            .codes = 2,
+                            .description = "Ελληνικά, 中文 und Größenangaben in einer Beschreibung",
+                            .statuses = {},
+                            .openTitle = "Ψηφοφορία: Bäume für die Straße – 投票"}));
     return Json{{"groupId", "verein"},
                 {"admin", admin},
                 {"eventAdmin", eventAdmin},
@@ -260,6 +270,8 @@ class Seeder {
     // Adds one open single-choice voting unless the first status is "open".
     bool alsoOpen = true;
     size_t voters = kVoters;
+    // The title of that open voting, when not the type's.
+    std::string openTitle;
   };
 
   Json event(const EventPlan& plan) {
@@ -302,7 +314,7 @@ class Seeder {
       for (const auto& type : kTypes) voting(e, type, status, voters);
     }
     if (plan.alsoOpen && (plan.statuses.empty() || plan.statuses.front() != "open")) {
-      voting(e, kTypes[4], "open", voters);
+      voting(e, kTypes[4], "open", voters, plan.openTitle);
     }
 
     Json out{
@@ -311,7 +323,7 @@ class Seeder {
   }
 
   void voting(const EventRow& e, const TypeInfo& type, const std::string& status,
-              const std::vector<std::string>& voters) {
+              const std::vector<std::string>& voters, const std::string& title = "") {
     static const char* kStatusWords[][2] = {{"idle", "vorbereitet"},
                                             {"open", "aktiv"},
                                             {"closed", "beendet"},
@@ -322,7 +334,7 @@ class Seeder {
     }
     VotingRow v;
     v.eventId = e.id;
-    v.title = std::string(type.title) + " – " + word;
+    v.title = title.empty() ? std::string(type.title) + " – " + word : title;
     v.name = v.title;
     std::replace(v.name.begin(), v.name.end(), ' ', '_');
     v.type = type.type;

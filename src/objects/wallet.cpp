@@ -29,6 +29,18 @@ std::string randomUuid() {
   return text;
 }
 
+// Overwrites a secret text when the scope (or coroutine) it guards ends.
+class WipedOnExit {
+ public:
+  explicit WipedOnExit(std::string& text) : _text(text) {}
+  WipedOnExit(const WipedOnExit&) = delete;
+  WipedOnExit& operator=(const WipedOnExit&) = delete;
+  ~WipedOnExit() { OPENSSL_cleanse(_text.data(), _text.size()); }
+
+ private:
+  std::string& _text;
+};
+
 ServerResponse failedBeforeSending(std::string message) {
   ServerResponse failed;
   failed.setErrorMessage(std::move(message));
@@ -241,6 +253,9 @@ Task<VotingCredentialResponse> Wallet::keySubmission(std::string credential, Vot
 Task<VotingCredentialResponse> Wallet::requestVotingCredentialsFromLot(
     VotingEvent event, std::string code, std::shared_ptr<VotingServer> server) {
   std::shared_ptr<Wallet> self = weak_from_this().lock();
+  // This copy of the code is overwritten however the redemption ends; once
+  // it is encrypted into the request it is not needed any more.
+  const WipedOnExit wipeCode(code);
   VotingCredentialResponse result;
   result.lotOk = false;
   if (!server) {
@@ -260,6 +275,7 @@ Task<VotingCredentialResponse> Wallet::requestVotingCredentialsFromLot(
   }
   temporary.userId = randomUuid();
   std::optional<Map> message = lotRequest(event, code, temporary, *server);
+  OPENSSL_cleanse(code.data(), code.size());
   if (!message) {
     ServerResponse failed;
     failed.setErrorMessage("Der Teilnahmecode konnte nicht verschlüsselt werden.");

@@ -27,6 +27,8 @@ void ScreenController::detach() {
   wipeInput();
 }
 
+bool ScreenController::isOnTop() const { return _window && _window->isTop(*this); }
+
 void ScreenController::updateMe() {
   if (_window) _window->redraw(*this);
 }

@@ -40,6 +40,8 @@ class ScreenController : public std::enable_shared_from_this<ScreenController> {
   void detach();
   [[nodiscard]] Window* window() const { return _window; }
   [[nodiscard]] bool isShown() const { return _window != nullptr; }
+  // Shown and not covered by another screen.
+  [[nodiscard]] bool isOnTop() const;
 
   // Asks the page to draw the current state again; nothing once closed.
   void updateMe();

@@ -51,6 +51,9 @@ class Window {
 
   // Draws the screen of this controller again, when it is shown.
   virtual void redraw(ScreenController& screen) = 0;
+  // Whether the screen of this controller is the one on top, the one the
+  // person looks at.
+  [[nodiscard]] virtual bool isTop(const ScreenController& screen) const = 0;
 
   // Shows a new screen on top; completes with the result it was closed with
   // (empty when the person went back).

@@ -44,9 +44,13 @@ PageFrame::PageFrame(Gtk::Box& page, PageFrameOptions options)
 
 void PageFrame::addOverlay(Gtk::Widget& widget) { _loader->add_overlay(widget); }
 
-void PageFrame::showResponse(ServerResponse& response) {
-  if (_loader) _loader->setBusy(response.isBusy);
-  if (_errorPlace != PageFrameOptions::ErrorPlace::none) _error.update(response);
+void PageFrame::setBusy(bool busy) {
+  if (_loader) _loader->setBusy(busy);
+}
+
+void PageFrame::showError(const std::string& message, std::string clipboardText) {
+  if (_errorPlace != PageFrameOptions::ErrorPlace::none)
+    _error.showMessage(message, std::move(clipboardText));
 }
 
 }  // namespace vorlix

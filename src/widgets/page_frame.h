@@ -3,7 +3,8 @@
 // the screen margins, the loading cover over the body while the screen waits
 // for a server, and the panel with the last exchange's error. The page
 // creates it first (it packs itself into the page), fills content() and
-// calls showResponse() on every redraw.
+// hands it the busy flag and a new error on every redraw
+// (Page::showResponse).
 
 #include <gtkmm/box.h>
 
@@ -11,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "exchange/server_response.h"
 #include "widgets/loader.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/scroll_body.h"
@@ -56,8 +56,11 @@ class PageFrame {
   // Puts a widget above the body and its loading cover (only with busyCover).
   void addOverlay(Gtk::Widget& widget);
 
-  // The cover while the response is pending, and its error once.
-  void showResponse(ServerResponse& response);
+  // The loading cover while the screen waits for a server.
+  void setBusy(bool busy);
+  // Shows an error in the panel (nothing with ErrorPlace::none).
+  void showError(const std::string& message, std::string clipboardText);
+  [[nodiscard]] const ServerErrorMessage& errorPanel() const { return _error; }
 
  private:
   MyAppBar _appBar;

@@ -5,7 +5,6 @@
 #include <gtkmm/menu.h>
 #include <pangomm/attrlist.h>
 
-#include "ui/server_error_text.h"
 #include "widgets/popup_menu_filter.h"
 
 namespace vorlix {
@@ -37,14 +36,20 @@ ServerErrorMessage::ServerErrorMessage() : _panel(Gtk::ORIENTATION_VERTICAL, 4) 
   _panel.show_all();
 }
 
-void ServerErrorMessage::update(ServerResponse& response) {
-  std::optional<ServerErrorText> error = takeServerError(response);
-  if (!error) return;
-  _message.set_text("\n" + error->message + "\n");
-  _clipboardText = std::move(error->clipboardText);
+void ServerErrorMessage::showMessage(const std::string& message, std::string clipboardText) {
+  _message.set_text("\n" + message + "\n");
+  _clipboardText = std::move(clipboardText);
   show();
   set_reveal_child(true);
   _timer.start(kShowFor, [this] { onTimeout(); });
+}
+
+std::string ServerErrorMessage::message() const {
+  // Without the line breaks around it.
+  std::string text = _message.get_text();
+  if (text.size() >= 2 && text.front() == '\n' && text.back() == '\n')
+    text = text.substr(1, text.size() - 2);
+  return text;
 }
 
 void ServerErrorMessage::dismiss() {

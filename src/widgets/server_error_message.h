@@ -1,9 +1,9 @@
 #pragma once
-// The error of a screen's last exchange, shown once at the bottom of the
-// screen for 10 seconds: the message in red, selectable, and a button that
-// copies the request and the message for a support request. Takes no space
-// while nothing is shown. Pack it at the bottom of the page and call
-// update() on every redraw.
+// The error of a screen's last exchange, shown at the bottom of the screen
+// for 10 seconds: the message in red, selectable, and a button that copies
+// the request and the message for a support request. Takes no space while
+// nothing is shown. It draws the texts it is handed; which error is shown
+// when is the page's business (ui/server_error_text.h).
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -14,7 +14,6 @@
 #include <string>
 
 #include "async/timer.h"
-#include "exchange/server_response.h"
 
 namespace vorlix {
 
@@ -25,10 +24,13 @@ class ServerErrorMessage : public Gtk::Revealer {
 
   ServerErrorMessage();
 
-  // Takes the response's error message (so it is shown once) and shows it.
-  void update(ServerResponse& response);
+  // Shows the message; the copy button puts clipboardText on the clipboard.
+  void showMessage(const std::string& message, std::string clipboardText);
   // Hides the panel at once.
   void dismiss();
+  // Revealed now, and with which message (for tests and accessibility).
+  [[nodiscard]] bool isShowing() const { return get_reveal_child(); }
+  [[nodiscard]] std::string message() const;
 
  private:
   bool onTimeout();

@@ -58,14 +58,6 @@ std::vector<std::string> includesAbove(const Layer& layer, size_t& filesRead) {
 // screen, so they know nothing of screens, records or exchanges. The folder
 // of the built-in files is the one thing below them outside utils/.
 const Layer kWidgets = {"widgets", {"widgets/", "utils/", "async/", "embed/assets.h"}};
-// The page frame and its error panel still take a screen's response and
-// read its error themselves.
-const std::vector<std::string> kWidgetsTakingAResponse = {
-    "widgets/page_frame.h: exchange/server_response.h",
-    "widgets/server_error_message.h: exchange/server_response.h",
-    "widgets/server_error_message.cpp: ui/server_error_text.h",
-};
-
 TEST(Layers, LowerLayersIncludeNothingAboveThem) {
   for (const auto& layer : kLayers) {
     size_t filesRead = 0;
@@ -76,11 +68,7 @@ TEST(Layers, LowerLayersIncludeNothingAboveThem) {
 
 TEST(Layers, WidgetsIncludeOnlyWhatIsBelowThem) {
   size_t filesRead = 0;
-  std::vector<std::string> found = includesAbove(kWidgets, filesRead);
-  std::erase_if(found, [](const std::string& include) {
-    return std::ranges::find(kWidgetsTakingAResponse, include) != kWidgetsTakingAResponse.end();
-  });
-  EXPECT_EQ(found, std::vector<std::string>{});
+  EXPECT_EQ(includesAbove(kWidgets, filesRead), std::vector<std::string>{});
   EXPECT_GT(filesRead, 3u);
 }
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <map>
+#include <memory>
 
 #include "async/run_sync.h"
 #include "objects/group.h"
@@ -48,16 +48,19 @@ TEST_F(Browse, GroupListHonoursSubgroupsAndAdministratorInformation) {
     std::map<std::string, bool> expected;  // group id -> administrable
   };
   const Case cases[] = {
-      {false, false, std::nullopt, {{"verein", false}, {"stadtrat", false}}},
+      {false, false, std::nullopt, {{"verein", false}, {"stadtrat", false}, {"synode", false}}},
       {true,
        false,
        std::nullopt,
-       {{"verein", false}, {"verein-jugend", false}, {"stadtrat", false}}},
-      {true, true, adminId(), {{"verein", true}, {"verein-jugend", true}, {"stadtrat", false}}},
+       {{"verein", false}, {"verein-jugend", false}, {"stadtrat", false}, {"synode", false}}},
+      {true,
+       true,
+       adminId(),
+       {{"verein", true}, {"verein-jugend", true}, {"stadtrat", false}, {"synode", false}}},
       {true,
        true,
        std::nullopt,
-       {{"verein", false}, {"verein-jugend", false}, {"stadtrat", false}}},
+       {{"verein", false}, {"verein-jugend", false}, {"stadtrat", false}, {"synode", false}}},
   };
   for (const auto& c : cases) {
     Map request{{"Message-Type", "group-list-request"},

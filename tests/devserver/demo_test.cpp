@@ -16,13 +16,14 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
     DevServer first(serverOptions(true, data.path()));
     demo = first.demo();
   }
-  // Four club events, then forty council sessions with one code each.
-  ASSERT_EQ(demo["events"].size(), 44u);
+  // Four club events, forty council sessions with one code each, then the
+  // synod's event with two.
+  ASSERT_EQ(demo["events"].size(), 45u);
   const size_t codes[] = {5, 0, 3, 2};
   const size_t paper[] = {0, 3, 2, 0};
   for (size_t i = 0; i < demo["events"].size(); ++i) {
     const auto& event = demo["events"][i];
-    EXPECT_EQ(event["lotCodes"].size(), i < 4 ? codes[i] : 1u) << i;
+    EXPECT_EQ(event["lotCodes"].size(), i < 4 ? codes[i] : i == 44 ? 2u : 1u) << i;
     EXPECT_EQ(event["paperCredentials"].size(), i < 4 ? paper[i] : 0u) << i;
     // Default rules: codes of 24 characters in blocks of four, TANs of 16,
     // user ids "p" + four digits + check digit.
@@ -42,8 +43,20 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
       peer.send(Map{{"Message-Type", "event-list-request"}, {"Group-Id", "verein"}});
   ASSERT_EQ(events.statusCode, 200) << describe(events);
   EXPECT_EQ(events.map().get("Events").asList().size(), 4u);
-}
 
+  // Names in Greek and Chinese script reach the client unchanged, and the
+  // subgroup has no events at all.
+  ServerResponse synod =
+      peer.send(Map{{"Message-Type", "event-list-request"}, {"Group-Id", "synode"}});
+  ASSERT_EQ(synod.statusCode, 200) << describe(synod);
+  const auto& listed = synod.map().get("Events").asList();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].asMap().get("name").asString(), "Σύνοδος über Straßenbäume – 会议");
+  ServerResponse youth =
+      peer.send(Map{{"Message-Type", "event-list-request"}, {"Group-Id", "verein-jugend"}});
+  ASSERT_EQ(youth.statusCode, 200) << describe(youth);
+  EXPECT_TRUE(youth.map().get("Events").isNull() || youth.map().get("Events").asList().empty());
+}
 
 }  // namespace
 }  // namespace vorlix::test

@@ -130,8 +130,23 @@ TEST_F(EventFlow, RefreshWithoutAnAnswerLeavesNoGroupsAndShowsTheError) {
   openBrowser();
   chooseGroup("verein");
   ASSERT_FALSE(browser->events.empty());
+  EXPECT_FALSE(browser->eventsFailure.has_value());
   local->stop();
+  // The events of the group asked again: none, and why, until they load.
+  runSync(browser->retryEvents());
+  EXPECT_FALSE(browser->response.isBusy);
+  EXPECT_TRUE(browser->events.empty());
+  ASSERT_TRUE(browser->eventsFailure.has_value());
+  EXPECT_TRUE(
+      browser->eventsFailure->starts_with(std::string(EventController::kEventsFailed) + ": "))
+      << *browser->eventsFailure;
+
   runSync(browser->onRefresh());
+  ASSERT_TRUE(browser->groupsFailure.has_value());
+  EXPECT_TRUE(
+      browser->groupsFailure->starts_with(std::string(EventController::kGroupsFailed) + ": "))
+      << *browser->groupsFailure;
+  EXPECT_FALSE(browser->eventsFailure.has_value()) << "no group, so no events to explain";
   EXPECT_FALSE(browser->response.isBusy);
   EXPECT_TRUE(browser->response.hasError());
   EXPECT_TRUE(mc->server->groups.empty());

@@ -6,6 +6,7 @@
 #include "event_flow.h"
 #include "objects/voting_server.h"
 #include "objects/wallet.h"
+#include "ui/server_error_text.h"
 
 namespace vorlix::test {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(EventFlow, RedeemedCodeOpensTheVotingsAndReturnsToTheBrowser) {
 }
 
 TEST_F(EventFlow, RejectedCodeKeepsTheWalletAndTheInput) {
-  const VotingEvent assembly = openClubEvent("Mitgliederversammlung").event;
+  const auto [assembly, screen] = openClubEvent("Mitgliederversammlung");
   const std::string forged =
       forgedCode(demoCode("Mitgliederversammlung"), assembly.lotCodeValues.crcLength);
   typeMasked(browser->lotCodeTextController, assembly.lotCodeValues.pattern, forged);
@@ -59,6 +60,15 @@ TEST_F(EventFlow, RejectedCodeKeepsTheWalletAndTheInput) {
   EXPECT_EQ(browser->accountForEvent(assembly), nullptr);
   EXPECT_EQ(mc->getYamlWallet(wallet->walledId()).value_or(""), storedBefore);
   EXPECT_EQ(openedCount<VotingListController>(), 0);
+
+  // Both pages draw the browser's response; the browser under the code
+  // screen leaves the server's reason to the code screen, which shows it once.
+  const std::string shown = *browser->response.errorMessage();
+  EXPECT_FALSE(takeServerErrorFor(*browser, browser->response).has_value());
+  auto onCodeScreen = takeServerErrorFor(*screen, browser->response);
+  ASSERT_TRUE(onCodeScreen.has_value());
+  EXPECT_EQ(onCodeScreen->message, shown);
+  EXPECT_FALSE(takeServerErrorFor(*screen, browser->response).has_value()) << "shown once";
 }
 
 TEST_F(EventFlow, EnterPassesTheButtonsGateAndNothingIsSentTwice) {
@@ -230,6 +240,21 @@ TEST_F(EventFlow, UnusableAccountShowsTheExplanationInsteadOfInputs) {
   EXPECT_FALSE(screen->showIdCard());
   screen->back();
   EXPECT_EQ(window.top(), browser);
+}
+
+// The head card names the event; a date, when there is one, goes first.
+TEST(EventLotHead, TheDateAndItsCommaOnlyWithADate) {
+  VotingEvent event;
+  event.name = "Σύνοδος über Straßenbäume";
+  event.date.reset();  // read from an answer without "date"
+  auto screen = EventLotController::create(nullptr, event);
+  EXPECT_EQ(screen->headTitle(), event.name) << "no leading comma";
+
+  event.date = DateTime(std::chrono::seconds(1'767'268'800));  // 2026-01-01 12:00 UTC
+  screen = EventLotController::create(nullptr, event);
+  const std::string title = screen->headTitle();
+  EXPECT_TRUE(title.ends_with(", " + event.name)) << title;
+  EXPECT_GT(title.size(), event.name.size() + 2) << title;
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ TEST_F(ServerScreenFlow, WithoutTheDirectoryTheWalletsServersAreOfferedWithTheRe
   auto wallet = makeUnlockedWallet("Anna", "pw");
   wallet->servers.push_back(storedEntry(localName()));
   openWallet(wallet);
+  const std::string directory = Settings::current().directoryUrl;
   Settings::current().directoryUrl = "https://127.0.0.1:1/directory/";
 
   auto screen = listedScreen();
@@ -100,6 +101,18 @@ TEST_F(ServerScreenFlow, WithoutTheDirectoryTheWalletsServersAreOfferedWithTheRe
       "[ERROR]: Die Serverliste konnte nicht geladen werden: "))
       << *screen->response.errorMessage();
   EXPECT_FALSE(screen->response.isBusy);
+  // The reason stays on the screen after the panel has shown the error.
+  screen->response.setErrorMessage(std::nullopt);
+  ASSERT_TRUE(screen->listFailure.has_value());
+  EXPECT_TRUE(screen->listFailure->starts_with("Die Serverliste konnte nicht geladen werden: "));
+
+  // "Erneut versuchen" once the directory answers: the line goes.
+  Settings::current().directoryUrl = directory;
+  runSync(screen->retryList());
+  EXPECT_FALSE(screen->listFailure.has_value()) << *screen->listFailure;
+  EXPECT_FALSE(screen->response.hasError());
+  EXPECT_FALSE(screen->response.isBusy);
+  ASSERT_EQ(screen->servers.size(), 1u) << "the directory's entry is the wallet's";
 }
 
 TEST_F(ServerScreenFlow, ConnectingRefreshesTheStoredEntryOrAddsARenamedServer) {

@@ -581,18 +581,21 @@ TEST_F(VotingFlow, AVotingListedWithoutOptionsFetchesThem) {
   }
 }
 
-TEST_F(VotingFlow, AFailedListRequestKeepsTheVotingsAndTheirBallots) {
+// Rows of an earlier answer would look current: a list that could not be
+// loaded lists nothing and says why, with a way to try again.
+TEST_F(VotingFlow, AFailedListRequestListsNoEarlierVotings) {
   openList();
-  auto voting = listed("consensus-3");
-  voting->setVoteValued("0", 1);
+  ASSERT_FALSE(list->activeVotings.empty());
   local->stop();
   runSync(list->refreshList());
   waitIdle(*list);
   EXPECT_TRUE(list->response.hasError());
-  EXPECT_EQ(list->event.votings.size(), 18u) << "open and prepared, as received";
-  EXPECT_EQ(list->activeVotings.size(), 9u);
-  EXPECT_EQ(listed("consensus-3"), voting);
-  EXPECT_EQ(voting->votes.size(), 1u);
+  EXPECT_TRUE(list->activeVotings.empty());
+  EXPECT_TRUE(list->endedVotings.empty());
+  ASSERT_TRUE(list->loadFailure.has_value());
+  EXPECT_TRUE(list->loadFailure->starts_with(std::string(VotingListController::kLoadFailed) + ": "))
+      << *list->loadFailure;
+  EXPECT_FALSE(list->showsEmptyCard()) << "not \"no votings\"";
 }
 
 // A details answer without the voting data, or without its options, is an

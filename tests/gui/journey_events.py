@@ -1,8 +1,11 @@
 """The events journey: with the local server and its demo data, create a
 wallet, connect and register by hand, open "abstimmen", pick the group
-"Demo-Verein", choose "Mitgliederversammlung", type a demo participation
-code through the input mask, press "Anmelden" and arrive at the event's
-voting list."""
+"Demo-Verein", choose "Mitgliederversammlung", try a code of another event
+(right check digits, unknown here) and see the server's rejection on the
+code screen, type a demo participation code through the input mask, press
+"Anmelden" and arrive at the event's voting list. At the end, with the
+server gone, a refresh leaves the browser without groups and offers
+"Erneut versuchen"."""
 
 import os
 import sys
@@ -22,6 +25,8 @@ def main():
     demo = info["demo"]
     event = next(e for e in demo["events"] if e["name"] == EVENT)
     code = event["lotCodes"][0]
+    # Well formed, check digits right, but issued for another event.
+    foreign = next(e for e in demo["events"] if e["name"] == "Frühjahrsfest")["lotCodes"][0]
     client = None
     try:
         client = Client.for_local_server(info)
@@ -47,6 +52,21 @@ def main():
         anmelden = client.find("Anmelden", "push button")
         if anmelden.sensitive:
             raise AssertionError("'Anmelden' is enabled without a code")
+        # A code the server does not know for this event: its reason shows
+        # on the code screen, the person looks at, and the input stays.
+        entry.grabFocus()
+        rawinput.typeText(foreign.replace("-", ""))
+        time.sleep(0.5)
+        client.press("Anmelden")
+        client.wait_for_text("[ERROR]: Teilnahmecode unbekannt", timeout=30)
+        client.shot("code-rejected")
+        if entry.text != foreign:
+            raise AssertionError("the rejected code was not kept: %r" % entry.text)
+        entry.grabFocus()
+        rawinput.keyCombo("<Control>a")
+        rawinput.pressKey("BackSpace")
+        time.sleep(0.5)
+
         # Typed without separators: the mask puts them in.
         entry.grabFocus()
         rawinput.typeText(code.replace("-", ""))
@@ -80,9 +100,22 @@ def main():
         rawinput.pressKey("Return")
         client.find(" Show less", "push button")
         client.shot("browser-council")
+
+        # The server goes away: a refresh finds no groups and says why, with
+        # a way to try again that stays after the error panel has gone.
+        server.terminate()
+        server.wait(timeout=10)
+        client.press("Aktualisieren")
+        client.wait_for_text("Die Gruppen konnten nicht geladen werden", timeout=30)
+        client.find("Erneut versuchen", "push button")
+        client.shot("browser-groups-failed")
+        client.press("Erneut versuchen")
+        client.wait_for_text("Die Gruppen konnten nicht geladen werden", timeout=30)
+        client.find("Erneut versuchen", "push button")
     finally:
         stop_all(client, server)
     assert_not_logged(code, "the participation code")
+    assert_not_logged(foreign, "the rejected participation code")
     print("journey events: passed")
 
 

@@ -52,6 +52,9 @@ class ScriptedWindow : public Window {
   void goBack();
 
   void redraw(ScreenController& screen) override;
+  [[nodiscard]] bool isTop(const ScreenController& screen) const override {
+    return !_stack.empty() && _stack.back().get() == &screen;
+  }
   Task<std::any> open(std::shared_ptr<ScreenController> screen) override;
   Task<std::any> replace(ScreenController& current,
                          std::shared_ptr<ScreenController> screen) override;

@@ -8,6 +8,7 @@
 #include "objects/voting_server.h"
 #include "objects/wallet.h"
 #include "ui/event/event_lot_controller.h"
+#include "ui/list_failure.h"
 #include "ui/voting/voting_list_controller.h"
 #include "ui/window.h"
 #include "utils/crc_pass.h"
@@ -88,7 +89,14 @@ Task<ServerResponse> EventController::requestEvents(Group group, std::optional<b
 void EventController::keepEvents(const ServerResponse& answer, const Group& group) {
   server->applyEventList(group.id, answer);
   // Another group may have been chosen while this answer was on its way.
-  if (group.id == currentGroup.id) events = VotingServer::eventListOf(answer);
+  if (group.id != currentGroup.id) return;
+  events = VotingServer::eventListOf(answer);
+  eventsFailure = listFailure(kEventsFailed, answer);
+}
+
+Task<void> EventController::retryEvents() {
+  if (response.isBusy) co_return;
+  co_await onGroupsChanges(currentGroup);
 }
 
 Task<void> EventController::onRefresh() {
@@ -102,13 +110,16 @@ Task<void> EventController::onRefresh() {
 
   ServerResponse groupsAnswer = co_await server->sGroupListRequest(nullptr, false);
   // A refresh that fails leaves no groups to choose from.
-  if (!server->applyGroupList(groupsAnswer)) server->groups.clear();
+  const bool groupsRead = server->applyGroupList(groupsAnswer);
+  if (!groupsRead) server->groups.clear();
+  groupsFailure = groupsRead ? std::nullopt : listFailure(kGroupsFailed, groupsAnswer);
   std::optional<Group> group = server->getGroupById(groupId);
   currentGroup = group ? *group : emptyGroup;
   if (currentGroup.id.empty()) {
     // Nothing to ask for without a group: the group list's answer (and its
     // error) stays the screen's.
     events.clear();
+    eventsFailure.reset();
     response = std::move(groupsAnswer);
     response.isBusy = false;
     currentEvent.reset();

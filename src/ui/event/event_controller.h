@@ -68,6 +68,8 @@ class EventController : public Screen<EventController> {
   static constexpr const char* kEventCardTitle =
       "Bitte wähle die Veranstaltung, an der Du teilnehmen möchten: ";
   static constexpr const char* kRefresh = "Aktualisieren";
+  static constexpr const char* kGroupsFailed = "Die Gruppen konnten nicht geladen werden";
+  static constexpr const char* kEventsFailed = "Die Veranstaltungen konnten nicht geladen werden";
 
   ServerResponse response;
   std::shared_ptr<VotingServer> server;
@@ -83,6 +85,10 @@ class EventController : public Screen<EventController> {
   bool eventFilterOpen = true;
   bool eventFilterClosed = false;
   bool eventFilterWithLotCode = false;
+  // Why the group list or the current group's events are empty after a
+  // failed request, until they are loaded again.
+  std::optional<std::string> groupsFailure;
+  std::optional<std::string> eventsFailure;
   std::shared_ptr<MainController> mainController;
   // The inputs of the participation-code screen: user id, TAN, code.
   TextInput namingTextController;
@@ -103,6 +109,9 @@ class EventController : public Screen<EventController> {
   Task<ServerResponse> requestEvents(Group group, std::optional<bool> force = std::nullopt);
   // Reloads the group list and the events of the current group.
   Task<void> onRefresh();
+  // "Erneut versuchen" under a failed event list: asks for the current
+  // group's events again.
+  Task<void> retryEvents();
 
   void onEventFilterOpen(bool value);
   void onEventFilterClosed(bool value);

@@ -44,6 +44,8 @@ bool EventLotController::showCodeCard() const {
 
 std::string EventLotController::headTitle() const {
   const std::string date = event.date ? SUtilDate::shortDate("", *event.date) : std::string();
+  // Without a date the name stands alone.
+  if (date.empty()) return event.name;
   return date + ", " + event.name;
 }
 

@@ -144,12 +144,13 @@ void AppWindow::push(std::shared_ptr<ScreenController> screen, Completion<std::a
     if (!_entries.empty() && _entries.back()->controller.get() == raw) goBack();
   };
   page.show_all();
-  page.redraw();
   _stack.add(page, "page" + std::to_string(++_pageCounter));
   Entry* added = entry.get();
   entry->firstDraw = page.signal_draw().connect(
       [this, added](const Cairo::RefPtr<Cairo::Context>&) { return onFirstDraw(added); }, true);
   _entries.push_back(std::move(entry));
+  // Drawn as the top screen, before it becomes visible.
+  page.redraw();
   if (page._startPage) markStartupWhenReady(page);
   showTop();
 }
@@ -187,6 +188,10 @@ void AppWindow::stopStartupMark() { _startupMark.disconnect(); }
 void AppWindow::showTop() {
   if (_entries.empty()) return;
   _stack.set_visible_child(*_entries.back()->page);
+}
+
+bool AppWindow::isTop(const ScreenController& screen) const {
+  return !_entries.empty() && _entries.back()->controller.get() == &screen;
 }
 
 AppWindow::Entry* AppWindow::find(const ScreenController& screen) {
@@ -256,6 +261,8 @@ void AppWindow::close(ScreenController& screen, std::any result) {
   std::unique_ptr<Entry> entry = takeOut(screen);
   if (!entry) return;
   showTop();
+  // An error that arrived while the screen below was covered shows now.
+  if (!_entries.empty()) redraw(*_entries.back()->controller);
   Completion<std::any> done = entry->done;
   retire(std::move(entry));
   done.complete(std::move(result));

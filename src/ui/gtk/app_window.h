@@ -33,6 +33,7 @@ class AppWindow : public Gtk::Overlay, public Window {
   [[nodiscard]] size_t depth() const { return _entries.size(); }
 
   void redraw(ScreenController& screen) override;
+  [[nodiscard]] bool isTop(const ScreenController& screen) const override;
   Task<std::any> open(std::shared_ptr<ScreenController> screen) override;
   Task<std::any> replace(ScreenController& current,
                          std::shared_ptr<ScreenController> screen) override;

@@ -20,6 +20,9 @@
 
 namespace vorlix {
 
+class PageFrame;
+class ServerResponse;
+
 class Page : public Gtk::Box {
  public:
   explicit Page(std::shared_ptr<ScreenController> controller);
@@ -44,6 +47,12 @@ class Page : public Gtk::Box {
   [[nodiscard]] T* controllerAs() const {
     return static_cast<T*>(_controller.get());
   }
+
+ protected:
+  // Draws a response on the page's frame: the loading cover while it is
+  // busy and, while this page is the one on top, its error once. A page
+  // under another screen leaves the error to the page the person looks at.
+  void showResponse(PageFrame& frame, ServerResponse& response);
 
  private:
   friend class AppWindow;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "ui/list_failure.h"
 #include "ui/voting/voting_controller.h"
 #include "ui/voting_result/voting_result_controller.h"
 #include "utils/log.h"
@@ -48,35 +49,30 @@ Task<void> VotingListController::refreshList() {
     answer.setErrorMessage("Kein Server gewählt.");
   }
   answer.isBusy = false;
-  // Only a readable answer replaces the votings; otherwise the list stays.
-  if (answer.isOk() && event.applyVotingList(answer)) {
-    activeVotings.clear();
-    endedVotings.clear();
+  activeVotings.clear();
+  endedVotings.clear();
+  const bool read = answer.isOk() && !answer.hasError() && event.applyVotingList(answer);
+  if (read) {
+    loadFailure.reset();
+    sortVotings();
+  } else {
+    loadFailure = listFailure(kLoadFailed, answer);
+    if (!loadFailure) loadFailure = std::string(kLoadFailed) + ".";
   }
   response = std::move(answer);
-  sortVotings();
   listLoaded = true;
   updateMe();
 }
 
 void VotingListController::sortVotings() {
-  // The shown records carry the ballots in progress: a voting listed before
-  // keeps its record.
-  std::vector<std::shared_ptr<Voting>> shown = activeVotings;
-  shown.insert(shown.end(), endedVotings.begin(), endedVotings.end());
-  auto recordFor = [&](const Voting& voting) {
-    for (const auto& record : shown) {
-      if (record->id == voting.id && record->hasId()) return record;
-    }
-    return std::make_shared<Voting>(voting);
-  };
+  // A loaded list starts with fresh records and empty ballots.
   activeVotings.clear();
   endedVotings.clear();
   for (const Voting& voting : event.votings) {
     if (isEnded(voting)) {
-      endedVotings.push_back(recordFor(voting));
+      endedVotings.push_back(std::make_shared<Voting>(voting));
     } else if (previewOnly || voting.status == "open") {
-      activeVotings.push_back(recordFor(voting));
+      activeVotings.push_back(std::make_shared<Voting>(voting));
     }
   }
   Log::d(kTag, "openList: " + std::to_string(activeVotings.size()));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class VotingListController : public Screen<VotingListController> {
   static constexpr const char* kActiveHeadline = "Aktive Abstimmungen";
   static constexpr const char* kEndedHeadline = "Beendete Abstimmungen";
   static constexpr const char* kEmptyText = "Zur Zeit sind keine Abstimmungen vorhanden";
+  static constexpr const char* kLoadFailed = "Die Abstimmungen konnten nicht geladen werden";
 
   // The participant's event account; none when the event was entered without one.
   std::shared_ptr<Account> account;
@@ -41,6 +43,9 @@ class VotingListController : public Screen<VotingListController> {
   std::vector<std::shared_ptr<Voting>> endedVotings;
   // The first list request has finished.
   bool listLoaded = false;
+  // Why the list is empty after a request that failed or could not be
+  // read, until it is loaded again.
+  std::optional<std::string> loadFailure;
 
   // The list of the event on the server, answered as account (or by nobody).
   static std::shared_ptr<VotingListController> create(std::shared_ptr<Account> account,
@@ -52,8 +57,9 @@ class VotingListController : public Screen<VotingListController> {
   [[nodiscard]] std::string title() const { return titlePrefix() + event.name; }
 
   void onFirstFrame() override;
-  // Loads the votings again. One request at a time; a failed request keeps
-  // the votings shown so far (and their ballots) and shows its error.
+  // Loads the votings again. One request at a time; after a request that
+  // failed or could not be read no voting is listed (rows from an earlier
+  // answer would look current): the error and loadFailure are shown.
   Task<void> refreshList();
   // Whether the account has sent a ballot for this voting.
   [[nodiscard]] bool isVoted(const Voting& voting) const;
@@ -61,16 +67,15 @@ class VotingListController : public Screen<VotingListController> {
   // one; redraws when that screen closes.
   Task<void> onGoToVoting(std::shared_ptr<Voting> voting);
 
-  // Both lists are empty once the list was loaded: the empty card is shown.
+  // Both lists of a loaded list are empty: the empty card is shown.
   [[nodiscard]] bool showsEmptyCard() const {
-    return listLoaded && activeVotings.empty() && endedVotings.empty();
+    return listLoaded && !loadFailure && activeVotings.empty() && endedVotings.empty();
   }
   // A voting whose results are shown rather than a ballot.
   [[nodiscard]] static bool isEnded(const Voting& voting);
 
  private:
-  // Sorts the event's votings into the two lists, keeping the records (and
-  // ballots) of votings that were already listed.
+  // Sorts the event's votings into the two lists, as fresh records.
   void sortVotings();
 };
 

@@ -48,8 +48,20 @@ Task<void> ServerUrlController::_createServerList() {
     servers.push_back(std::make_shared<VotingServer>(std::move(listed)));
   }
   // Without the directory the wallet's servers are still offered; the
-  // person learns why the others are missing.
+  // person learns why the others are missing and may ask again.
+  listFailure = directory.error;
   if (directory.error) response.setErrorMessage(*directory.error);
+}
+
+Task<void> ServerUrlController::retryList() {
+  if (response.isBusy) co_return;
+  response = ServerResponse();
+  response.isBusy = true;
+  updateMe();
+  co_await _createServerList();
+  response.isBusy = false;
+  listBuilt = true;
+  updateMe();
 }
 
 std::string ServerUrlController::entryTitle(const VotingServer& server) {

@@ -5,6 +5,7 @@
 // for its details and makes it the current server.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class ServerUrlController : public Screen<ServerUrlController> {
   std::shared_ptr<MainController> mainController;
   // Set once the first list has been built.
   bool listBuilt = false;
+  // Why the directory's servers are missing from the list, until it loads.
+  std::optional<std::string> listFailure;
 
   // A fresh controller on MainController::to().
   static std::shared_ptr<ServerUrlController> create();
@@ -45,6 +48,8 @@ class ServerUrlController : public Screen<ServerUrlController> {
   // Clears the error and builds the list.
   Task<void> initController();
   Task<void> _createServerList();
+  // "Erneut versuchen": builds the list again under the loading cover.
+  Task<void> retryList();
   // Connects to the entry's server; see connectToServer.
   Task<void> checkServer(std::shared_ptr<VotingServer> server);
 

@@ -58,6 +58,12 @@ EventListPage::EventListPage(std::shared_ptr<EventController> controller)
       _filterOpen(C::kFilterOpen),
       _filterClosed(C::kFilterClosed),
       _filterWithLotCode(C::kFilterWithLotCode),
+      _groupsFailure([this] {
+        if (auto* screen = controllerAs<C>()) screen->run(screen->onRefresh());
+      }),
+      _eventsFailure([this] {
+        if (auto* screen = controllerAs<C>()) screen->run(screen->retryEvents());
+      }),
       _emptyRow(Gtk::ORIENTATION_HORIZONTAL, 12),
       _emptyText(C::kNoEvents),
       _eventCard(C::kEventCardTitle) {
@@ -89,6 +95,8 @@ EventListPage::EventListPage(std::shared_ptr<EventController> controller)
   _groupColumn.pack_start(_filterRow, Gtk::PACK_SHRINK);
   _groupCard.setChild(_groupColumn);
   content.pack_start(_groupCard, Gtk::PACK_SHRINK);
+  content.pack_start(_groupsFailure, Gtk::PACK_SHRINK);
+  content.pack_start(_eventsFailure, Gtk::PACK_SHRINK);
 
   event_widgets::setColoredIcon(_emptyIcon, "window-close-symbolic", kRed, 24);
   wrapText(_emptyText);
@@ -108,7 +116,7 @@ EventListPage::~EventListPage() { _building.disconnect(); }
 void EventListPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
-  _frame.showResponse(screen->response);
+  showResponse(_frame, screen->response);
   _syncing = true;
   _filterOpen.set_active(screen->eventFilterOpen);
   _filterClosed.set_active(screen->eventFilterClosed);
@@ -145,7 +153,10 @@ void EventListPage::redrawGroups(EventController& screen) {
 
 void EventListPage::redrawRows(EventController& screen) {
   std::vector<EventRow> rows = screen.eventRows();
-  _emptyCard.set_visible(rows.empty());
+  _groupsFailure.update(screen.groupsFailure);
+  _eventsFailure.update(screen.eventsFailure);
+  // A list that failed to load is not "no events".
+  _emptyCard.set_visible(rows.empty() && !screen.eventsFailure && !screen.groupsFailure);
   _eventCard.set_visible(!rows.empty());
   if (rows == _shownRows) return;
   const std::vector<VotingEvent>& events = screen.events;

@@ -2,7 +2,8 @@
 // The event browser: the group drop-down with coloured group icons and the
 // event filter, then the events of the group as rows with their counters.
 // The error of the last exchange shows at the top, the loading cover lies
-// over the body while an exchange runs.
+// over the body while an exchange runs. A group list or event list that
+// could not be loaded says so under the group card, with "Erneut versuchen".
 //
 // The list holds one row per event of the group, in the group's order, kept
 // across redraws: a redraw updates what changed and a filter only hides and
@@ -31,6 +32,7 @@
 #include "ui/gtk/page.h"
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
+#include "widgets/empty_state.h"
 #include "widgets/page_frame.h"
 
 namespace vorlix {
@@ -95,6 +97,8 @@ class EventListPage : public Page {
   Gtk::CheckButton _filterOpen;
   Gtk::CheckButton _filterClosed;
   Gtk::CheckButton _filterWithLotCode;
+  EmptyState _groupsFailure;
+  EmptyState _eventsFailure;
   CardWidget _emptyCard;
   Gtk::Box _emptyRow;
   Gtk::Image _emptyIcon;

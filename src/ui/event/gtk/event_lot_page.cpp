@@ -138,7 +138,7 @@ void EventLotPage::redraw() {
   EventController* controller = events();
   if (!screen || !controller) return;
   const bool busy = controller->response.isBusy;
-  _frame.showResponse(controller->response);
+  showResponse(_frame, controller->response);
 
   const bool inputs = screen->showInputs();
   _idCard.set_visible(screen->idInputsShown());

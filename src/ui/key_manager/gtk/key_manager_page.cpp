@@ -60,7 +60,7 @@ void KeyManagerPage::showButtons(const std::vector<KeyManagerButton>& buttons) {
 void KeyManagerPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
-  _frame.showResponse(screen->response);
+  showResponse(_frame, screen->response);
   KeyManagerCard card = screen->infoBox();
   _card.set_visible(card.kind != KeyManagerCard::Kind::none);
   _card.setTitle(card.title);

@@ -110,7 +110,7 @@ void ServerUserManagerPage::submit() {
 void ServerUserManagerPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
-  _frame.showResponse(screen->response);
+  showResponse(_frame, screen->response);
 
   const bool registered = screen->registered;
   _createdCard.set_visible(registered);

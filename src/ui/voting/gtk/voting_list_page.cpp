@@ -71,9 +71,13 @@ VotingListPage::VotingListPage(std::shared_ptr<VotingListController> controller)
                [this] {
                  if (auto* screen = controllerAs<C>()) screen->run(screen->refreshList());
                }),
+      _loadFailure([this] {
+        if (auto* screen = controllerAs<C>()) screen->run(screen->refreshList());
+      }),
       _list(Gtk::ORIENTATION_VERTICAL, 8) {
   installBallotStyle();
   _frame.appBar().addAction(_refresh);
+  _frame.content().pack_start(_loadFailure, Gtk::PACK_SHRINK);
   _frame.content().pack_start(_list, Gtk::PACK_SHRINK);
   show_all();
 }
@@ -103,7 +107,8 @@ void VotingListPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
   _frame.appBar().setTitle(screen->title());
-  _frame.showResponse(screen->response);
+  showResponse(_frame, screen->response);
+  _loadFailure.update(screen->loadFailure);
 
   for (Gtk::Widget* child : _list.get_children()) _list.remove(*child);
   if (!screen->activeVotings.empty() || !screen->endedVotings.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The voting list of one event: the event's information card, the active
-// votings and the ended ones, or the empty card.
+// votings and the ended ones, or the empty card; a list that could not be
+// loaded says why, with "Erneut versuchen".
 
 #include <gtkmm/box.h>
 
@@ -9,6 +10,7 @@
 #include "ui/gtk/page.h"
 #include "ui/voting/voting_list_controller.h"
 #include "widgets/buttons.h"
+#include "widgets/empty_state.h"
 #include "widgets/page_frame.h"
 
 namespace vorlix {
@@ -23,6 +25,7 @@ class VotingListPage : public Page {
 
   PageFrame _frame;
   ButtonIcon _refresh;
+  EmptyState _loadFailure;
   Gtk::Box _list;
 };
 

@@ -143,7 +143,7 @@ void VotingPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
   _frame.appBar().setTitle(screen->title());
-  _frame.showResponse(screen->response);
+  showResponse(_frame, screen->response);
 
   std::vector<std::string> ids;
   for (const VotingOption& option : screen->voting->options) ids.push_back(option.id);

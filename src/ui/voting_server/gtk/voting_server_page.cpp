@@ -32,7 +32,10 @@ VotingServerPage::VotingServerPage(std::shared_ptr<ServerUrlController> controll
       _continue(ServerUrlController::kContinue),
       _serverColumn(Gtk::ORIENTATION_VERTICAL, 12),
       _serverText(ServerUrlController::kChooseServer),
-      _serverRows(Gtk::ORIENTATION_VERTICAL, 0) {
+      _serverRows(Gtk::ORIENTATION_VERTICAL, 0),
+      _listFailure([this] {
+        if (auto* screen = controllerAs<ServerUrlController>()) screen->run(screen->retryList());
+      }) {
   auto& content = _frame.content();
 
   // The access code has no action yet: the field takes text, "Weiter" stays
@@ -55,6 +58,7 @@ VotingServerPage::VotingServerPage(std::shared_ptr<ServerUrlController> controll
   _serverColumn.pack_start(_serverRows, Gtk::PACK_SHRINK);
   _serverCard.setChild(_serverColumn);
   content.pack_start(_serverCard, Gtk::PACK_SHRINK);
+  content.pack_start(_listFailure, Gtk::PACK_SHRINK);
   show_all();
 }
 
@@ -63,7 +67,8 @@ void VotingServerPage::redraw() {
   if (!screen) return;
   _accessCode.update(screen->accessCodeController);
   rebuildServerRows(*screen);
-  _frame.showResponse(screen->response);
+  _listFailure.update(screen->listFailure);
+  showResponse(_frame, screen->response);
 }
 
 void VotingServerPage::rebuildServerRows(const ServerUrlController& controller) {

@@ -1,6 +1,7 @@
 #pragma once
 // The server screen: the access-code card and the card listing the servers
-// to connect to, with the error panel below and the loading cover while a
+// to connect to (and, when the directory failed, why and a way to ask it
+// again), with the error panel below and the loading cover while a
 // server is asked.
 
 #include <gtkmm/box.h>
@@ -13,6 +14,7 @@
 #include "ui/voting_server/server_url_controller.h"
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
+#include "widgets/empty_state.h"
 #include "widgets/page_frame.h"
 #include "widgets/text_field_widget.h"
 
@@ -37,6 +39,7 @@ class VotingServerPage : public Page {
   Gtk::Box _serverColumn;
   Gtk::Label _serverText;
   Gtk::Box _serverRows;
+  EmptyState _listFailure;
   std::string _rowsSignature;
 };
 

@@ -1,0 +1,74 @@
+#pragma once
+// Helpers of the page tests: a window with the screen stack, the main loop
+// run until nothing is left to do, and the widgets of a kind under a page.
+
+#include <gtest/gtest.h>
+#include <gtkmm/container.h>
+#include <gtkmm/main.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <vector>
+
+#include "ui/gtk/app_window.h"
+
+namespace vorlix::test {
+
+extern bool gDisplay;
+
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gDisplay) GTEST_SKIP() << "no display";
+    _display = std::make_unique<Display>();
+    _display->toplevel.set_default_size(900, 700);
+    _display->toplevel.add(_display->window);
+    _display->toplevel.show_all();
+    settle();
+  }
+  void TearDown() override {
+    if (_display) _display->toplevel.remove();
+    _display.reset();
+  }
+
+  AppWindow& window() { return _display->window; }
+
+  // Runs the main loop until it has nothing left to do.
+  static void settle() {
+    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+  }
+
+  // Every widget of type T inside the widget, depth first.
+  template <class T>
+  static std::vector<T*> findAll(Gtk::Widget& root) {
+    std::vector<T*> found;
+    collect(root, found);
+    return found;
+  }
+
+  // The pages of the screen stack, bottom first.
+  std::vector<Gtk::Widget*> pages() {
+    for (Gtk::Stack* stack : findAll<Gtk::Stack>(window())) return stack->get_children();
+    return {};
+  }
+
+ private:
+  // Made only once GTK is up.
+  struct Display {
+    Gtk::Window toplevel;
+    AppWindow window;
+  };
+
+  template <class T>
+  static void collect(Gtk::Widget& widget, std::vector<T*>& found) {
+    if (auto* match = dynamic_cast<T*>(&widget)) found.push_back(match);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+      for (Gtk::Widget* child : container->get_children()) collect(*child, found);
+    }
+  }
+
+  std::unique_ptr<Display> _display;
+};
+
+}  // namespace vorlix::test
