@@ -121,7 +121,7 @@ void AdminEventListPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
   _frame.appBar().setTitle(screen->title());
-  _frame.showResponse(screen->response);
+  showResponse(_frame, screen->response);
   redrawGroups(*screen);
   _eventTitle->setSubtitle(screen->selectedGroup ? screen->selectedGroup->name : "");
   _add.set_visible(screen->showAddButton());

@@ -194,7 +194,7 @@ void AdminEventPage::redraw() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
   _frame.appBar().setTitle(screen->title());
-  _frame.showResponse(screen->response);
+  showResponse(_frame, screen->response);
 
   _eventTile->setTitle(screen->title());
   _eventTile->setSubtitle(screen->eventDate());
