@@ -53,6 +53,11 @@ std::optional<DateTime> readDate(const Map& map, std::string_view key) {
   if (!text) throw std::runtime_error(std::string(key) + " is not a date-time");
   auto parsed = parseIso8601(*text);
   if (!parsed) throw std::runtime_error(std::string(key) + " is not a date-time: " + *text);
+  // A zone can move a date out of the four-digit years that the written form
+  // holds; such a date would not read again once saved.
+  if (!parseIso8601(toIso8601Local(*parsed))) {
+    throw std::runtime_error(std::string(key) + " cannot be written back: " + *text);
+  }
   return parsed;
 }
 

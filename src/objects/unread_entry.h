@@ -1,8 +1,8 @@
 #pragma once
 // An entry of a stored list that could not be read (a date that does not
-// parse, a damaged field). It is kept exactly as it was read and written back
-// at its place on every save, so that saving a wallet never drops what this
-// version failed to understand.
+// parse, a damaged field). It is kept in the form in which it is written
+// (YamlConverter::asWritten) and written back at its place on every save, so
+// that saving a wallet never drops what this version failed to understand.
 
 #include <cstddef>
 #include <string>
@@ -14,7 +14,7 @@ namespace vorlix {
 
 struct UnreadEntry {
   size_t position = 0;  // how many readable entries came before it
-  Value raw;            // the entry as read
+  Value raw;            // the entry in its written form
   std::string error;    // why it could not be read (no secrets: field names only)
 };
 

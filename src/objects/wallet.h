@@ -44,8 +44,8 @@ class Wallet : public std::enable_shared_from_this<Wallet> {
   // server entries); user ids are encrypted with pwdBytes where needed.
   [[nodiscard]] std::string toYaml();
   // Null when the text holds no wallet account; keys stay encrypted. An
-  // account that cannot be read is kept as it is by its server entry and
-  // written back by toYaml at its place.
+  // account that cannot be read is kept by its server entry in its written
+  // form and written back by toYaml at its place.
   [[nodiscard]] static std::shared_ptr<Wallet> fromYaml(std::string_view text);
   // Whether some stored entry could not be read (it is kept all the same).
   [[nodiscard]] bool hasUnreadEntries() const;

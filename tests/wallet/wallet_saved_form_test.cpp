@@ -62,6 +62,10 @@ TEST(WalletSavedForm, ReadsAgainAsWrittenAndWritesTheSameText) {
        0},
       {"date that is not a number stays unread", std::string(kHead) + "      - DATE_C: .nan\n", 0,
        1},
+      {"date that a zone moves before the year 0",
+       std::string(kHead) + "      - DATE_C: 0000-01-01T00:00:00+14:00\n", 0, 1},
+      {"date that a zone moves past the year 9999",
+       std::string(kHead) + "      - DATE_C: 9999-12-31T23:00:00-14:00\n", 0, 1},
       {"unread entry with keys that cannot stand plain",
        std::string(kHead) + "      - DATE_U: kein Datum\n"
                             "        \"a: b\": 1\n"
