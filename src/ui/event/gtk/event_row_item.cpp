@@ -5,6 +5,7 @@
 
 #include "ui/event/gtk/event_widgets.h"
 #include "widgets/read_more_text.h"
+#include "widgets/long_text.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {
@@ -33,7 +34,7 @@ void setClass(Gtk::Widget& widget, const char* name, bool on) {
 }  // namespace
 
 EventRowItem::EventRowItem(const EventRow& row)
-    : _shown(row), _texts(Gtk::ORIENTATION_VERTICAL, 2), _title(row.title) {
+    : _shown(row), _texts(Gtk::ORIENTATION_VERTICAL, 2) {
   event_widgets::ensureStyles();
   get_accessible()->set_name(row.title);
   set_activatable(true);
@@ -52,7 +53,8 @@ EventRowItem::EventRowItem(const EventRow& row)
 
   _texts.set_hexpand(true);
   _texts.set_valign(Gtk::ALIGN_CENTER);
-  wrapText(_title);
+  limitLines(_title);
+  setLongText(_title, row.title);
   setClass(_title, "event-bold", row.titleBold);
   _texts.pack_start(_title, Gtk::PACK_SHRINK);
   setDescription(row.shortDescription);
@@ -71,7 +73,7 @@ EventRowItem::EventRowItem(const EventRow& row)
 void EventRowItem::update(const EventRow& row) {
   if (row == _shown) return;
   if (row.title != _shown.title) {
-    _title.set_text(row.title);
+    setLongText(_title, row.title);
     get_accessible()->set_name(row.title);
   }
   if (row.titleBold != _shown.titleBold) setClass(_title, "event-bold", row.titleBold);
