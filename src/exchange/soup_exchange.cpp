@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 
-#include "utils/settings.h"
 #include "utils/log.h"
+#include "utils/settings.h"
 
 namespace vorlix {
 namespace {

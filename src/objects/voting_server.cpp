@@ -8,14 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "exchange/http_controller.h"
 #include "embed/assets.h"
-#include "utils/settings.h"
+#include "exchange/http_controller.h"
 #include "message_type/event_list_request.h"
 #include "message_type/group_list_request.h"
 #include "message_type/server_details_request.h"
 #include "objects/record_reader.h"
 #include "utils/log.h"
+#include "utils/settings.h"
 
 namespace vorlix {
 

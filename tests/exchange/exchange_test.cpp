@@ -6,8 +6,8 @@
 
 #include "async/run_sync.h"
 #include "async/task.h"
-#include "exchange/http_controller.h"
 #include "exchange/exchange_helpers.h"
+#include "exchange/http_controller.h"
 #include "support/log_capture.h"
 #include "support/tls_test_server.h"
 #include "utils/log.h"
@@ -160,7 +160,8 @@ TEST(ExchangeFailure, EachPhaseIsLimitedInTime) {
   const Case cases[] = {
       {"connecting", "https://127.0.0.1:" + std::to_string(silent.port()) + "/",
        "[ERROR]: Keine Verbindung innerhalb von 1 s"},
-      {"waiting for the answer", stalled.url(), "[ERROR]: Keine vollständige Antwort innerhalb von 1 s"},
+      {"waiting for the answer", stalled.url(),
+       "[ERROR]: Keine vollständige Antwort innerhalb von 1 s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -106,8 +106,9 @@ TEST_F(RepeatedIds, AnAnswerListingOneIdTwiceIsAnError) {
 TEST_F(RepeatedIds, SameIdsInDifferentRecordsAreFine) {
   // Option ids repeat from voting to voting, and an event read again keeps
   // the open votings it already had.
-  body = "Votings:\n  - id: '1'\n    options: [{id: '1', name: A}]\n"
-         "  - id: '2'\n    options: [{id: '1', name: A}]\n";
+  body =
+      "Votings:\n  - id: '1'\n    options: [{id: '1', name: A}]\n"
+      "  - id: '2'\n    options: [{id: '1', name: A}]\n";
   const ServerResponse response = runSync(event.sVotingListRequest(server, nullptr));
   ASSERT_TRUE(response.isOk()) << response.errorMessage().value_or("");
   ASSERT_TRUE(event.applyVotingList(response));

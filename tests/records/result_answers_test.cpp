@@ -59,9 +59,8 @@ TEST(ResultAnswers, OneOptionUnderTwoKeysIsCountedOnce) {
 }
 
 TEST(ResultAnswers, NegativeCountsAreShownAsSent) {
-  const auto results =
-      resultsOf(answer("consensus-3", "    '17': {'0': -2, '2': 4, '-100': -1}\n",
-                       "  participants: -7\n  invalid: -1\n"));
+  const auto results = resultsOf(answer("consensus-3", "    '17': {'0': -2, '2': 4, '-100': -1}\n",
+                                        "  participants: -7\n  invalid: -1\n"));
   ASSERT_FALSE(results->resultError());
   EXPECT_EQ(results->participantsLine(), "Abgegebene Stimmzettel: -7");
   EXPECT_EQ(results->invalidLine(), "Ungültige Stimmzettel: -1");
@@ -86,8 +85,8 @@ TEST(ResultAnswers, ASumThatWouldOverflowMakesTheResultUnreadable) {
       {"single-choice total", answer("single-choice", "    '17': {'1': " + big + ", '0': " + big +
                                                           ", '2': " + big + "}\n")},
       {"weighted sum of the mean", answer("consensus-10", "    '17': {'10': " + big + "}\n")},
-      {"count under two keys", answer("single-choice", "    '17': {'1': " + max +
-                                                           "}\n    'option:17': {'1': 1}\n")},
+      {"count under two keys",
+       answer("single-choice", "    '17': {'1': " + max + "}\n    'option:17': {'1': 1}\n")},
       {"option the voting does not list",
        answer("yes-no-rating", "    '99': {'1': " + max + ", '0': " + max + "}\n")},
       {"negative total", answer("single-choice", "    '18': {'1': -" + max + ", '0': -2}\n")},

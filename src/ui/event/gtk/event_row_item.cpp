@@ -4,8 +4,8 @@
 #include <glibmm/markup.h>
 
 #include "ui/event/gtk/event_widgets.h"
-#include "widgets/read_more_text.h"
 #include "widgets/long_text.h"
+#include "widgets/read_more_text.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {

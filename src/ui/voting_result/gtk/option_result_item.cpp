@@ -3,9 +3,9 @@
 #include <atkmm/object.h>
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/stylecontext.h>
 #include <pangomm/attrlist.h>
 
 #include "ui/voting_result/gtk/embedded_result.h"
