@@ -30,6 +30,7 @@ class RepeatedIds : public ::testing::Test {
   }
   void TearDown() override { Settings::current().caFile = _savedCaFile; }
 
+ public:
   std::string body;
   VotingServer server;
   VotingEvent event;
