@@ -4,6 +4,8 @@
 //
 // It needs a display; without one it runs itself again under xvfb-run.
 
+#include "widgets/long_text.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -18,7 +20,6 @@
 #include <vector>
 
 #include "widgets/card_widget.h"
-#include "widgets/long_text.h"
 #include "widgets/option_header.h"
 
 namespace vorlix {
@@ -65,7 +66,8 @@ TEST(LongText, NamesOfAnyLengthStayWithinTheWindow) {
       {"card title", [](const std::string& name) { return Gtk::make_managed<CardWidget>(name); }},
   };
   for (const auto& w : widgets) {
-    for (const std::string* text : {&megabyteWord, &megabyteText, &umlauts}) {
+    for (const std::string* text :
+         std::vector<const std::string*>{&megabyteWord, &megabyteText, &umlauts}) {
       SCOPED_TRACE(std::string(w.name) + ", " + text->substr(0, 12));
       Gtk::Widget* widget = w.make(*text);
       Shown shown(*widget);
