@@ -52,7 +52,7 @@ Task<void> FileRead::download(std::string url, OnError onError, OnSuccess onSucc
     }
     co_return;
   }
-  std::string message = result.error.empty() ? "unknown error" : result.error;
+  std::string message = result.error.empty() ? "unbekannter Fehler" : result.error;
   Log::e(kTag, "_download; error: " + message);
   if (onError) onError(500, message);
 }

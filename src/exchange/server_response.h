@@ -7,16 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "utils/bounded_text.h"
 #include "utils/value.h"
 
 namespace vorlix {
 
-// An answer's body as part of an error text or a log line: at most maxBytes
-// bytes, cut on a UTF-8 character boundary and ended with "…" when cut, so
-// that a huge error page floods neither the screen nor the log.
-inline constexpr size_t kErrorBodyMaxBytes = 300;
-[[nodiscard]] std::string boundedBodyText(std::string_view body,
-                                          size_t maxBytes = kErrorBodyMaxBytes);
 
 class ServerResponse {
  public:

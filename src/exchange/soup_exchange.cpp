@@ -209,7 +209,7 @@ Task<HttpResult> httpExchange(HttpRequest request) {
   if (!uri || (scheme != "http" && scheme != "https") || !g_uri_get_host(uri) ||
       !*g_uri_get_host(uri)) {
     failWith(result, HttpResult::Failure::transport,
-             "Invalid URL: " + request.url +
+             "Ungültige Serveradresse: " + request.url +
                  (parseError ? std::string(" (") + parseError->message + ")" : ""));
     g_clear_error(&parseError);
     if (uri) g_uri_unref(uri);
@@ -258,8 +258,9 @@ Task<HttpResult> httpExchange(HttpRequest request) {
                    G_CALLBACK(&ExchangeState::onAcceptCertificate), &state);
 
   auto timeoutText = [&]() {
-    return state.connected ? "No complete response within " + secondsText(request.timeout)
-                           : "Could not connect within " + secondsText(request.timeout);
+    return state.connected
+               ? "Keine vollständige Antwort innerhalb von " + secondsText(request.timeout)
+               : "Keine Verbindung innerhalb von " + secondsText(request.timeout);
   };
 
   state.arm();
@@ -274,7 +275,10 @@ Task<HttpResult> httpExchange(HttpRequest request) {
     if (state.timedOut) {
       failWith(result, HttpResult::Failure::timeout, timeoutText());
     } else {
-      failWith(result, HttpResult::Failure::transport, error ? error->message : "Request failed");
+      // The transport's own description follows, as the system words it.
+      failWith(result, HttpResult::Failure::transport,
+               std::string("Die Anfrage ist fehlgeschlagen") +
+                   (error ? std::string(": ") + error->message : "."));
     }
     co_return result;
   }
@@ -291,7 +295,7 @@ Task<HttpResult> httpExchange(HttpRequest request) {
       &result.headers);
 
   std::string tooLarge =
-      "The response body exceeds " + std::to_string(request.maxResponseBytes) + " bytes";
+      "Die Antwort ist größer als " + std::to_string(request.maxResponseBytes) + " Bytes.";
   std::string raw;
   bool complete = false;
   if (soup_message_headers_get_encoding(responseHeaders) == SOUP_ENCODING_CONTENT_LENGTH &&
@@ -311,7 +315,8 @@ Task<HttpResult> httpExchange(HttpRequest request) {
           failWith(result, HttpResult::Failure::timeout, timeoutText());
         } else {
           failWith(result, HttpResult::Failure::transport,
-                   error ? error->message : "Reading the response failed");
+                   std::string("Die Antwort konnte nicht gelesen werden") +
+                       (error ? std::string(": ") + error->message : "."));
         }
         break;
       }
@@ -347,7 +352,7 @@ Task<HttpResult> httpExchange(HttpRequest request) {
     result.body = std::move(*text);
   } else {
     failWith(result, HttpResult::Failure::decoding,
-             "The response body cannot be read as charset " + charset);
+             "Die Antwort lässt sich im Zeichensatz " + charset + " nicht lesen.");
   }
   co_return result;
 }

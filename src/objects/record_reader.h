@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "exchange/server_response.h"
 #include "utils/date_time.h"
@@ -44,6 +45,21 @@ const Map& nestedMap(const Map& map, std::string_view key);
 const List* listOrNull(const Map& map, std::string_view key);
 
 std::string trimmed(std::string_view text);
+
+// Throws RecordError when two entries carry the same id (an empty id
+// included): a later request names a record by its id alone, so an answer
+// that lists one id twice cannot say which record it means.
+template <class Entries, class IdOf>
+void requireUniqueIds(const Entries& entries, IdOf idOf, std::string_view what) {
+  std::unordered_set<std::string> seen;
+  for (const auto& entry : entries) {
+    const std::string& id = idOf(entry);
+    if (!seen.insert(id).second) {
+      throw RecordError(std::string(what) + " \"" + boundedBodyText(id, 80) +
+                        "\" ist in der Antwort doppelt aufgeführt.");
+    }
+  }
+}
 
 // A 200 answer whose content cannot be read: the error is set and the
 // status becomes 500, so that no caller takes the content for success.

@@ -59,6 +59,10 @@ Voting Voting::parse(const Value& value) {
       }
     }
   }
+  // A ballot names options by id alone.
+  record::requireUniqueIds(
+      voting.options, [](const VotingOption& option) -> const std::string& { return option.id; },
+      "Die Option");
   if (const List* admins = record::listOrNull(map, "admins")) {
     for (const Value& element : *admins) {
       if (const std::string* admin = element.string()) {

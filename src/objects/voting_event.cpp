@@ -38,6 +38,15 @@ std::string storeName(const std::string& serverUrl, const std::string& eventId,
   return fileNameRegExp("Event-" + fileNameRegExp(server) + "-" + eventId + std::string(suffix));
 }
 
+// A ballot and the voted marks name a voting by its id alone.
+void requireUniqueVotingIds(const std::vector<Voting>& votings) {
+  static const std::string kNoId;
+  record::requireUniqueIds(
+      votings,
+      [](const Voting& voting) -> const std::string& { return voting.id ? *voting.id : kNoId; },
+      "Die Abstimmung");
+}
+
 }  // namespace
 
 VotingEvent::VotingEvent() : date(dateTimeNow()) {}
@@ -62,7 +71,11 @@ void VotingEvent::readFields(const Map& map) {
 
   if (const List* open = record::listOrNull(map, "open_votings")) {
     Log::d(kTag, "openVotings: " + Value(*open).toText());
-    for (const Value& element : *open) votings.push_back(Voting::parse(element));
+    std::vector<Voting> listed;
+    for (const Value& element : *open) listed.push_back(Voting::parse(element));
+    requireUniqueVotingIds(listed);
+    votings.insert(votings.end(), std::make_move_iterator(listed.begin()),
+                   std::make_move_iterator(listed.end()));
   }
 
   std::string error;
@@ -199,6 +212,7 @@ Task<ServerResponse> VotingEvent::_readEventDetails(Task<ServerResponse> exchang
             if (voting.status == "finished") ++event.votingCount.finished;
             event.votings.push_back(std::move(voting));
           }
+          requireUniqueVotingIds(event.votings);
         }
         event.sortVotings();
         return event;
@@ -249,6 +263,7 @@ Task<ServerResponse> VotingEvent::_readVotingList(Task<ServerResponse> exchange)
         if (elements.isNull()) return read;
         if (!elements.isList()) throw RecordError("\"Votings\": expected list");
         for (const Value& element : elements.asList()) read.push_back(Voting::parse(element));
+        requireUniqueVotingIds(read);
         return read;
       },
       kTag, &error);

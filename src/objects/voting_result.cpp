@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "objects/record_reader.h"
 #include "objects/vote.h"
@@ -27,6 +28,33 @@ int64_t voteValue(const std::string& key) {
   return value;
 }
 
+// The sums of one option's figures, each none when it would overflow.
+struct OptionSums {
+  std::optional<int64_t> total;     // all counts
+  std::optional<int64_t> counted;   // counts without abstentions
+  std::optional<int64_t> weighted;  // value × count without abstentions
+};
+
+std::optional<int64_t> plus(std::optional<int64_t> sum, int64_t add) {
+  int64_t result = 0;
+  if (!sum || __builtin_add_overflow(*sum, add, &result)) return std::nullopt;
+  return result;
+}
+
+OptionSums sumsOf(const std::vector<VoteResult>& votes) {
+  OptionSums sums{0, 0, 0};
+  for (const VoteResult& entry : votes) {
+    sums.total = plus(sums.total, entry.count);
+    if (entry.vote == Vote::kAbstention) continue;
+    sums.counted = plus(sums.counted, entry.count);
+    int64_t product = 0;
+    sums.weighted = __builtin_mul_overflow(entry.vote, entry.count, &product)
+                        ? std::nullopt
+                        : plus(sums.weighted, product);
+  }
+  return sums;
+}
+
 }  // namespace
 
 VotingResult VotingResult::parse(const Value& value) {
@@ -36,13 +64,25 @@ VotingResult VotingResult::parse(const Value& value) {
   result.invalid = record::integer(map, "invalid", 0);
   const Map* options = map.get("options").map();
   if (!options) return result;
+  // Where each option's vote values are in its list.
+  std::map<std::string, std::unordered_map<int64_t, size_t>> positions;
   for (const auto& [optionKey, votes] : *options) {
-    // Two keys naming the same option ("17" and "option:17") add up.
-    auto& list = result.options[lastPart(optionKey)];
+    // Keys naming the same option ("17" and "option:17") or the same vote
+    // value add up, so that every figure reads one count per value.
+    const std::string optionId = lastPart(optionKey);
+    auto& list = result.options[optionId];
+    auto& position = positions[optionId];
     if (votes.isNull()) continue;
     for (const auto& [voteKey, count] : record::asMap(votes, optionKey)) {
       if (!count.isInt()) throw RecordError("count of \"" + optionKey + "\" is not an integer");
-      list.push_back(VoteResult{voteValue(voteKey), count.asInt()});
+      const int64_t vote = voteValue(voteKey);
+      auto [at, added] = position.try_emplace(vote, list.size());
+      if (added) {
+        list.push_back(VoteResult{vote, count.asInt()});
+      } else if (__builtin_add_overflow(list[at->second].count, count.asInt(),
+                                        &list[at->second].count)) {
+        result.mergeOverflowed = true;
+      }
     }
   }
   return result;
@@ -52,12 +92,26 @@ std::optional<VotingResult> VotingResult::fromMap(const Value& map, std::string*
   return record::readOrNone([&] { return parse(map); }, "VotingResult", error);
 }
 
-int64_t VotingResult::votingsCount(const std::string& optionId) const {
+bool VotingResult::figuresFit() const {
+  if (mergeOverflowed) return false;
+  for (const auto& [id, votes] : options) {
+    if (!figuresFit(id)) return false;
+  }
+  return true;
+}
+
+bool VotingResult::figuresFit(const std::string& optionId) const {
+  if (mergeOverflowed) return false;
+  auto it = options.find(optionId);
+  if (it == options.end()) return true;
+  const OptionSums sums = sumsOf(it->second);
+  return sums.total && sums.counted && sums.weighted;
+}
+
+std::optional<int64_t> VotingResult::votingsCount(const std::string& optionId) const {
   auto it = options.find(optionId);
   if (it == options.end()) return 0;
-  int64_t sum = 0;
-  for (const auto& entry : it->second) sum += entry.count;
-  return sum;
+  return sumsOf(it->second).total;
 }
 
 int64_t VotingResult::valueByVote(const std::string& optionId, int64_t vote) const {
@@ -80,15 +134,9 @@ int64_t VotingResult::highestConsensusCount(const std::string& optionId) const {
 std::optional<double> VotingResult::resistance(const std::string& optionId) const {
   auto it = options.find(optionId);
   if (it == options.end()) return 0.0;
-  double weighted = 0;
-  int64_t counted = 0;
-  for (const auto& entry : it->second) {
-    if (entry.vote == Vote::kAbstention) continue;
-    weighted += static_cast<double>(entry.vote) * static_cast<double>(entry.count);
-    counted += entry.count;
-  }
-  if (counted == 0) return std::nullopt;
-  return weighted / static_cast<double>(counted);
+  const OptionSums sums = sumsOf(it->second);
+  if (!sums.counted || !sums.weighted || *sums.counted == 0) return std::nullopt;
+  return static_cast<double>(*sums.weighted) / static_cast<double>(*sums.counted);
 }
 
 int64_t VotingResult::highestOptionCount() const {

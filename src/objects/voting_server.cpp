@@ -70,6 +70,8 @@ std::vector<Group> readGroups(const Map& body) {
     return groups;
   }
   for (const Value& element : value.asList()) groups.push_back(Group::parse(element));
+  record::requireUniqueIds(
+      groups, [](const Group& group) -> const std::string& { return group.id; }, "Die Gruppe");
   return groups;
 }
 
@@ -148,6 +150,9 @@ Task<ServerResponse> readEventList(Task<ServerResponse> exchange, std::string se
             throw RecordError(e.what());
           }
         }
+        record::requireUniqueIds(
+            read, [](const VotingEvent& event) -> const std::string& { return event.eventId; },
+            "Die Veranstaltung");
         return read;
       },
       kTag, &error);

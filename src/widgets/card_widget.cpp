@@ -2,6 +2,8 @@
 
 #include <pangomm/attrlist.h>
 
+#include "widgets/long_text.h"
+
 namespace vorlix {
 namespace {
 
@@ -28,14 +30,12 @@ ListTile::ListTile(const std::string& title, const std::string& subtitle, Gtk::W
     leading->set_valign(isThreeLine ? Gtk::ALIGN_START : Gtk::ALIGN_CENTER);
     _grid.attach(*leading, 0, 0);
   }
-  _title.set_xalign(0);
-  _title.set_line_wrap(true);
+  // Titles and subtitles are often a server's names: any length.
+  limitLines(_title);
   _title.get_style_context()->add_class("list-tile-title");
-  _subtitle.set_xalign(0);
-  _subtitle.set_line_wrap(true);
+  limitLines(_subtitle, isThreeLine ? 2 : kLongTextLines);
   _subtitle.get_style_context()->add_class("list-tile-subtitle");
   _subtitle.set_no_show_all(true);
-  if (isThreeLine) _subtitle.set_lines(2);
   _texts.pack_start(_title, Gtk::PACK_SHRINK);
   _texts.pack_start(_subtitle, Gtk::PACK_SHRINK);
   _texts.set_hexpand(true);
@@ -58,11 +58,11 @@ ListTile::ListTile(const std::string& title, const std::string& subtitle, Gtk::W
 }
 
 void ListTile::setTitle(const std::string& title) {
-  if (_title.get_text() != title) _title.set_text(title);
+  if (_title.get_text() != shownPart(title)) setLongText(_title, title);
 }
 
 void ListTile::setSubtitle(const std::string& subtitle) {
-  if (_subtitle.get_text() != subtitle) _subtitle.set_text(subtitle);
+  if (_subtitle.get_text() != shownPart(subtitle)) setLongText(_subtitle, subtitle);
   _subtitle.set_visible(!subtitle.empty());
 }
 
@@ -75,8 +75,7 @@ CardWidget::CardWidget(const std::string& title) : _column(Gtk::ORIENTATION_VERT
   _frame.set_shadow_type(Gtk::SHADOW_NONE);
   _frame.get_style_context()->add_class("vorlix-card");
   _column.get_style_context()->add_class("vorlix-card-content");
-  _title.set_xalign(0);
-  _title.set_line_wrap(true);
+  limitLines(_title);
   _title.get_style_context()->add_class("card-title");
   scaleLabel(_title, 1.1);
   _title.set_no_show_all(true);
@@ -89,7 +88,7 @@ CardWidget::CardWidget(const std::string& title) : _column(Gtk::ORIENTATION_VERT
 }
 
 void CardWidget::setTitle(const std::string& title) {
-  if (_title.get_text() != title) _title.set_text(title);
+  if (_title.get_text() != shownPart(title)) setLongText(_title, title);
   _title.set_visible(!title.empty() && !_titleWidget);
 }
 

@@ -5,6 +5,7 @@
 
 #include "embed/assets.h"
 #include "utils/log.h"
+#include "widgets/long_text.h"
 
 namespace vorlix {
 
@@ -39,7 +40,7 @@ MyAppBar::MyAppBar(const std::string& title, bool isStartPage, std::function<voi
     });
     pack_start(_back, Gtk::PACK_SHRINK);
   }
-  _title.set_text(title);
+  _title.set_text(shownPart(title));
   _title.set_xalign(0);
   _title.set_ellipsize(Pango::ELLIPSIZE_END);
   _title.set_margin_start(isStartPage ? 0 : 8);
@@ -51,7 +52,8 @@ MyAppBar::MyAppBar(const std::string& title, bool isStartPage, std::function<voi
 }
 
 void MyAppBar::setTitle(const std::string& title) {
-  if (_title.get_text() != title) _title.set_text(title);
+  // Ellipsized to one line: the shown part is enough, however long the title.
+  if (_title.get_text() != shownPart(title)) _title.set_text(shownPart(title));
 }
 
 void MyAppBar::addAction(Gtk::Widget& action) { _actions.pack_start(action, Gtk::PACK_SHRINK); }

@@ -3,6 +3,7 @@
 #include <glibmm/markup.h>
 #include <gtkmm/label.h>
 
+#include "widgets/long_text.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {
@@ -28,8 +29,9 @@ void packOptionHeader(Gtk::Box& column, const std::string& name,
                       const std::vector<TextSpan>& description,
                       std::function<void(const std::string&)> onLink) {
   auto* nameLabel = Gtk::make_managed<Gtk::Label>();
-  wrapText(*nameLabel);
-  nameLabel->set_markup("<b>" + Glib::Markup::escape_text(name) + "</b>");
+  limitLines(*nameLabel);
+  nameLabel->set_markup("<b>" + Glib::Markup::escape_text(shownPart(name)) + "</b>");
+  setWholeTextTooltip(*nameLabel, name);
   column.pack_start(*nameLabel, Gtk::PACK_SHRINK);
   if (description.empty()) return;
   auto* descriptionLabel = Gtk::make_managed<Gtk::Label>();

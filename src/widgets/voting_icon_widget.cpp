@@ -1,7 +1,9 @@
 #include "widgets/voting_icon_widget.h"
 
 #include <atkmm/object.h>
+#include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
 #include <pangomm/layout.h>
 
 #include <algorithm>
@@ -18,18 +20,22 @@ constexpr double kCorner = 6;      // of square buttons
 constexpr double kPaddingX = 10;   // left and right of a labelled square
 constexpr double kGlyphGap = 6;    // between symbol and label
 
-// The theme draws nothing of these buttons but the focus outline.
-Glib::RefPtr<Gtk::CssProvider> plainButton() {
-  static Glib::RefPtr<Gtk::CssProvider> css = [] {
+// The theme draws nothing of these buttons but the focus outline. One
+// provider for the screen: one per button gives each its own style cascade,
+// which a page with thousands of buttons pays for in memory and time.
+void installPlainButtonStyle() {
+  static const bool installed = [] {
     auto provider = Gtk::CssProvider::create();
     provider->load_from_data(
         "button.voting-icon, button.voting-icon:hover, button.voting-icon:active,"
         " button.voting-icon:disabled, button.voting-icon:checked {"
         " background: none; border: none; box-shadow: none; padding: 0;"
         " min-width: 0; min-height: 0; outline-offset: 0; }");
-    return provider;
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return true;
   }();
-  return css;
+  (void)installed;
 }
 
 void setSource(const Cairo::RefPtr<Cairo::Context>& cr, Rgba colour) {
@@ -92,7 +98,7 @@ VotingIconWidget* VotingIconWidget::circleButtonWidget(VotingIconLook look,
 
 VotingIconWidget::VotingIconWidget() {
   get_style_context()->add_class("voting-icon");
-  get_style_context()->add_provider(plainButton(), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  installPlainButtonStyle();
   set_relief(Gtk::RELIEF_NONE);
   set_halign(Gtk::ALIGN_CENTER);
   set_valign(Gtk::ALIGN_CENTER);

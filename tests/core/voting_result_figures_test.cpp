@@ -73,7 +73,7 @@ TEST(VotingResultFiguresTest, MeanResistanceByType) {
     SCOPED_TRACE(c.name);
     Voting voting = counted(c.type, {c.counts});
     if (c.counts.empty()) voting.votingResult.options.clear();
-    const OptionResult result = optionResult(voting, voting.options.front());
+    const OptionResult result = optionResult(voting, voting.options.front()).value();
     EXPECT_EQ(result.figure, Figure::resistance);
     EXPECT_EQ(result.figureTitle, "Widerstand-Punkte");
     EXPECT_EQ(result.meanText, c.meanText);
@@ -83,7 +83,7 @@ TEST(VotingResultFiguresTest, MeanResistanceByType) {
 
 TEST(VotingResultFiguresTest, ConsensusOptionCountsAndBars) {
   const Voting voting = counted("consensus-3", {{{0, 4}, {1, 2}, {2, 2}, {-100, 3}}});
-  const OptionResult result = optionResult(voting, voting.options.front());
+  const OptionResult result = optionResult(voting, voting.options.front()).value();
   EXPECT_EQ(result.votesLine, "Stimmen: 11");
   EXPECT_EQ(result.abstentionsLine, "Enthaltungen: 3");
   ASSERT_EQ(result.bars.size(), 4u);
@@ -122,7 +122,7 @@ TEST(VotingResultFiguresTest, BarColumnsFollowTheTypesValueOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     const Voting voting = counted(c.type, {{{1, 2}}});
-    const OptionResult result = optionResult(voting, voting.options.front());
+    const OptionResult result = optionResult(voting, voting.options.front()).value();
     std::vector<int64_t> values;
     std::vector<int64_t> indices;
     for (const auto& bar : result.bars) {
@@ -149,13 +149,13 @@ TEST(VotingResultFiguresTest, YesNoApprovalNeedsMoreYesThanNo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Voting voting = counted("yes-no-rating", {c.counts});
-    const OptionResult result = optionResult(voting, voting.options.front());
+    const OptionResult result = optionResult(voting, voting.options.front()).value();
     EXPECT_EQ(result.figure, Figure::approval);
     EXPECT_EQ(result.figureTitle, "Zustimmung");
     EXPECT_EQ(result.approvalValue, c.approval);
   }
   const Voting tie = counted("yes-no-rating", {{{1, 5}, {0, 5}, {-100, 1}}});
-  const OptionResult result = optionResult(tie, tie.options.front());
+  const OptionResult result = optionResult(tie, tie.options.front()).value();
   EXPECT_EQ(result.chartDescription, "Ja: 5, NEIN: 5, ENTHALTUNG: 1");
   ASSERT_EQ(result.bars.size(), 3u);
   EXPECT_EQ(result.bars[0].namedValue, "Ja");
@@ -207,7 +207,7 @@ TEST(VotingResultFiguresTest, UncountedVotingShowsZeros) {
 
 TEST(VotingResultFiguresTest, UnknownTypeHasNoFigure) {
   const Voting voting = counted("ranking", {{{1, 2}}});
-  const OptionResult result = optionResult(voting, voting.options.front());
+  const OptionResult result = optionResult(voting, voting.options.front()).value();
   EXPECT_EQ(result.figure, Figure::none);
   EXPECT_EQ(result.figureTitle, "Auswahl");
   EXPECT_TRUE(result.bars.empty());

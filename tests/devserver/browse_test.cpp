@@ -188,7 +188,7 @@ TEST_F(Browse, CountedVotingsCarryResultsTheClientReads) {
     EXPECT_EQ(voting.votingResult.invalid, 0);
     int64_t entries = 0;
     for (const auto& option : voting.options)
-      entries += voting.votingResult.votingsCount(option.id);
+      entries += voting.votingResult.votingsCount(option.id).value_or(-1);
     if (*voting.type == "single-choice") {
       EXPECT_EQ(entries, 11);
     }

@@ -120,15 +120,18 @@ TEST_F(ExchangeTest, OversizedAnswerIsRefusedWithoutReadingIt) {
 }
 
 TEST(ExchangeFailure, NoStatusGives800AndTheTransportsDescription) {
+  // The program's own words are German; the transport's description follows.
   struct Case {
     const char* name;
     std::string url;
+    const char* start;
   };
   const Case cases[] = {
       {"connection refused",
-       "https://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()) + "/"},
-      {"not a URL", "kein url"},
-      {"unsupported scheme", "ftp://127.0.0.1/"},
+       "https://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()) + "/",
+       "Die Anfrage ist fehlgeschlagen: "},
+      {"not a URL", "kein url", "Ungültige Serveradresse: kein url"},
+      {"unsupported scheme", "ftp://127.0.0.1/", "Ungültige Serveradresse: ftp://127.0.0.1/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,7 +141,7 @@ TEST(ExchangeFailure, NoStatusGives800AndTheTransportsDescription) {
     EXPECT_FALSE(response.body.has_value());
     ASSERT_TRUE(response.statusText.has_value());
     EXPECT_EQ(response.errorMessage(), "[ERROR]: " + *response.statusText);
-    EXPECT_FALSE(response.statusText->empty());
+    EXPECT_TRUE(response.statusText->starts_with(c.start)) << *response.statusText;
   }
 }
 
@@ -157,8 +160,9 @@ TEST(ExchangeFailure, EachPhaseIsLimitedInTime) {
   };
   const Case cases[] = {
       {"connecting", "https://127.0.0.1:" + std::to_string(silent.port()) + "/",
-       "[ERROR]: Could not connect within 1 s"},
-      {"waiting for the answer", stalled.url(), "[ERROR]: No complete response within 1 s"},
+       "[ERROR]: Keine Verbindung innerhalb von 1 s"},
+      {"waiting for the answer", stalled.url(),
+       "[ERROR]: Keine vollständige Antwort innerhalb von 1 s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

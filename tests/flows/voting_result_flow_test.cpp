@@ -116,7 +116,8 @@ TEST_F(VotingResultFlow, ChoiceVotingMarksBothLeadersOfATie) {
 TEST_F(VotingResultFlow, OptionWithLinkShowsTheMoreInfoLine) {
   for (const char* type : {"yes-no-rating", "consensus-5"}) {
     SCOPED_TRACE(type);
-    const OptionResult* summer = named(resultsOf(type)->optionResults(), "Sommerfest");
+    const auto results = resultsOf(type);
+    const OptionResult* summer = named(results->optionResults(), "Sommerfest");
     ASSERT_NE(summer, nullptr);
     EXPECT_NE(summer->description.find("\nMehr Infos: https://example.org/sommerfest"),
               std::string::npos)

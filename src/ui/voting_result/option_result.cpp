@@ -1,5 +1,6 @@
 #include "ui/voting_result/option_result.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "objects/vote.h"
@@ -65,14 +66,17 @@ std::vector<int64_t> resultChartValues(std::string_view type) {
   return {};
 }
 
-OptionResult optionResult(const Voting& voting, const VotingOption& option) {
+std::optional<OptionResult> optionResult(const Voting& voting, const VotingOption& option,
+                                         int64_t highestOptionCount) {
   const std::string type = voting.type.value_or("");
   const VotingResult& result = voting.votingResult;
+  const std::optional<int64_t> votes = result.votingsCount(option.id);
+  if (!votes || !result.figuresFit(option.id)) return std::nullopt;
   OptionResult figures;
   figures.optionId = option.id;
   figures.name = option.name;
   figures.description = optionDescriptionText(option);
-  figures.votesLine = "Stimmen: " + std::to_string(result.votingsCount(option.id));
+  figures.votesLine = "Stimmen: " + std::to_string(*votes);
   figures.abstentionsLine =
       "Enthaltungen: " + std::to_string(result.valueByVote(option.id, Vote::kAbstention));
 
@@ -81,8 +85,10 @@ OptionResult optionResult(const Voting& voting, const VotingOption& option) {
     figures.figure = OptionResult::Figure::resistance;
     if (const std::optional<double> mean = result.resistance(option.id)) {
       figures.meanText = SUtils::formatDouble(*mean);
-      // std::round takes halves away from zero.
-      figures.meanColourIndex = consensuColor(type, static_cast<int64_t>(std::round(*mean)));
+      // std::round takes halves away from zero. Negative counts can put the
+      // mean far outside the scale; any value there is coloured alike.
+      const double scaled = std::clamp(std::round(*mean), -1000.0, 1000.0);
+      figures.meanColourIndex = consensuColor(type, static_cast<int64_t>(scaled));
     } else {
       // Only abstentions: there is no mean to show or to colour.
       figures.meanText = kNoMean;
@@ -97,14 +103,18 @@ OptionResult optionResult(const Voting& voting, const VotingOption& option) {
   } else if (type == "single-choice" || VotingType::isMultipleChoice(type)) {
     figures.figureTitle = type == "single-choice" ? "Stimmen" : "Auswahl";
     figures.figure = OptionResult::Figure::count;
-    figures.count = result.votingsCount(option.id);
-    figures.topCount = figures.count == result.highestOptionCount();
+    figures.count = *votes;
+    figures.topCount = figures.count == highestOptionCount;
   } else {
     figures.figureTitle = "Auswahl";
   }
   figures.bars = bars(type, result, option.id);
   figures.chartDescription = describe(figures.bars);
   return figures;
+}
+
+std::optional<OptionResult> optionResult(const Voting& voting, const VotingOption& option) {
+  return optionResult(voting, option, voting.votingResult.highestOptionCount());
 }
 
 }  // namespace vorlix

@@ -73,6 +73,11 @@ inline constexpr const char* kNoMean = "–";
 // The vote values of the bar chart in column order; empty for types without one.
 std::vector<int64_t> resultChartValues(std::string_view type);
 
-OptionResult optionResult(const Voting& voting, const VotingOption& option);
+// The figures of one option; none when one of them cannot be computed
+// (a sum that would overflow). highestOptionCount is the result's
+// highestOptionCount(), taken once for all options of a screen.
+std::optional<OptionResult> optionResult(const Voting& voting, const VotingOption& option,
+                                         int64_t highestOptionCount);
+std::optional<OptionResult> optionResult(const Voting& voting, const VotingOption& option);
 
 }  // namespace vorlix

@@ -16,6 +16,7 @@ std::shared_ptr<VotingResultController> VotingResultController::create(
   controller->server = std::move(server);
   controller->voting = std::move(voting);
   controller->event = std::move(event);
+  controller->computeFigures();
   return controller;
 }
 
@@ -27,11 +28,27 @@ std::string VotingResultController::invalidLine() const {
   return "Ungültige Stimmzettel: " + std::to_string(voting.votingResult.invalid);
 }
 
-std::vector<OptionResult> VotingResultController::optionResults() const {
-  std::vector<OptionResult> results;
-  results.reserve(voting.options.size());
-  for (const VotingOption& option : voting.options) results.push_back(optionResult(voting, option));
-  return results;
+void VotingResultController::computeFigures() {
+  _figures.clear();
+  _resultError.reset();
+  const VotingResult& result = voting.votingResult;
+  // One sum that does not fit makes the whole result unreadable: figures
+  // that are partly right would be taken for right.
+  if (!result.figuresFit()) {
+    _resultError = kUnreadableResult;
+    return;
+  }
+  const int64_t highest = result.highestOptionCount();
+  _figures.reserve(voting.options.size());
+  for (const VotingOption& option : voting.options) {
+    std::optional<OptionResult> figures = optionResult(voting, option, highest);
+    if (!figures) {
+      _figures.clear();
+      _resultError = kUnreadableResult;
+      return;
+    }
+    _figures.push_back(std::move(*figures));
+  }
 }
 
 void VotingResultController::openLink(const std::string& url) {

@@ -1,5 +1,7 @@
 #include "ui/event/gtk/event_row_item.h"
 
+#include "utils/bounded_text.h"
+
 #include <atkmm/object.h>
 
 #include "ui/event/gtk/event_widgets.h"
@@ -54,6 +56,8 @@ void EventRowItem::setAccessible(const EventRow& row) {
   auto accessible = get_accessible();
   accessible->set_name(row.title);
   accessible->set_description(eventRowSpoken(row));
+  // The drawn title ends after a few lines; the whole title stays at hand.
+  set_tooltip_text(row.title.size() > 60 ? boundedBodyText(row.title, 20000) : "");
 }
 
 }  // namespace vorlix

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "ui/event/gtk/event_widgets.h"
+#include "widgets/long_text.h"
 
 namespace vorlix {
 namespace {
@@ -34,7 +35,7 @@ constexpr const char* kLinkColor = "#0b2ebf";
 constexpr const char* kLessColor = "#e91e63";
 
 std::string titleMarkup(const EventRow& row) {
-  const std::string escaped = Glib::Markup::escape_text(row.title);
+  const std::string escaped = Glib::Markup::escape_text(shownPart(row.title));
   return row.titleBold ? "<b>" + escaped + "</b>" : escaped;
 }
 
@@ -116,9 +117,14 @@ void EventRowView::ensureLayouts() const {
   auto& self = const_cast<EventRowView&>(*this);
   _title = self.create_pango_layout("");
   _title->set_wrap(Pango::WRAP_WORD_CHAR);
+  _title->set_height(-kLongTextLines);
+  _title->set_ellipsize(Pango::ELLIPSIZE_END);
   _title->set_markup(titleMarkup(_row));
 
-  _description = self.create_pango_layout(_row.shortDescription);
+  // A collapsed description shows a few lines: laying out megabytes for
+  // them would stall the list.
+  _description = self.create_pango_layout(_expanded ? _row.shortDescription
+                                                    : shownPart(_row.shortDescription));
   _description->set_wrap(Pango::WRAP_WORD_CHAR);
   if (!_expanded) {
     _description->set_height(-kDescriptionLines);

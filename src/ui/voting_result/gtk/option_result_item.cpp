@@ -1,9 +1,11 @@
 #include "ui/voting_result/gtk/option_result_item.h"
 
 #include <atkmm/object.h>
+#include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/stylecontext.h>
 #include <pangomm/attrlist.h>
 
 #include "ui/icons_colors.h"
@@ -15,22 +17,25 @@
 namespace vorlix {
 namespace {
 
-// Option cards are light grey; the winning count is green.
-Glib::RefPtr<Gtk::CssProvider> optionCardStyle() {
-  static Glib::RefPtr<Gtk::CssProvider> css = [] {
+// Option cards are light grey; the winning count is green. One provider
+// for the screen: one per widget would give each card its own style cascade,
+// which costs memory and time for every card of a long result.
+void installResultStyle() {
+  static const bool installed = [] {
     auto provider = Gtk::CssProvider::create();
     provider->load_from_data(".option-card { background-color: " + VoteColors::kOptionCard.css() +
                              "; }"
                              " .option-top-count { color: #2e7d32; }");
-    return provider;
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    return true;
   }();
-  return css;
+  (void)installed;
 }
 
 void style(Gtk::Widget& widget, const char* cssClass) {
-  auto context = widget.get_style_context();
-  context->add_class(cssClass);
-  context->add_provider(optionCardStyle(), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  installResultStyle();
+  widget.get_style_context()->add_class(cssClass);
 }
 
 // A bold label, at the theme's size or at the given pixel size.

@@ -1,0 +1,196 @@
+// The results screen of a voting with 3,000 options (consensus-10, with a
+// bar chart per option): opening it until its first frame is drawn, beside
+// its floor, the same number of plain GTK rows (a label and a button each)
+// built and drawn in the same window. Two more figures without a floor:
+// the time until every card is built (they follow the first frame in idle
+// batches) with the longest time the window waited for the main loop
+// meanwhile ("longest_step_ms"), and the memory the built screen takes
+// ("rss_mb", resident size after building minus before).
+//
+// It needs a display; without one it runs itself again under xvfb-run.
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/gtk/page.h"
+#include "ui/gtk/page_registry.h"
+#include "ui/voting_result/gtk/voting_result_page.h"
+#include "ui/voting_result/voting_result_controller.h"
+#include "utils/log.h"
+
+namespace {
+
+using namespace vorlix;
+
+constexpr int kOptions = 3000;
+
+Gtk::Window& window() {
+  static Gtk::Window* shown = [] {
+    auto* w = new Gtk::Window();
+    w->set_default_size(1280, 800);
+    w->show();
+    return w;
+  }();
+  return *shown;
+}
+
+// Runs the main loop until the widget has drawn a new frame.
+void waitForFrame(Gtk::Widget& widget) {
+  bool drawn = false;
+  auto connection = widget.signal_draw().connect(
+      [&drawn](const Cairo::RefPtr<Cairo::Context>&) {
+        drawn = true;
+        return false;
+      },
+      false);
+  widget.queue_draw();
+  while (!drawn) gtk_main_iteration_do(TRUE);
+  connection.disconnect();
+}
+
+double residentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+std::shared_ptr<VotingResultController> results() {
+  Voting voting;
+  voting.id = "bench";
+  voting.type = "consensus-10";
+  voting.status = "finished";
+  voting.title = "Haushalt 2027";
+  voting.clientData.shortDescription = "Welche Vorhaben sollen gefördert werden?";
+  voting.votingResult.participants = 400;
+  for (int i = 0; i < kOptions; ++i) {
+    VotingOption option;
+    option.id = std::to_string(i);
+    option.name = "Vorhaben " + std::to_string(i + 1);
+    option.clientData.shortDescription = "Ein Vorhaben des Vereins, kurz beschrieben.";
+    voting.options.push_back(option);
+    auto& counts = voting.votingResult.options[option.id];
+    for (int64_t value = 0; value <= 10; ++value) counts.push_back({value, (i + value * 7) % 40});
+    counts.push_back({-100, i % 5});
+  }
+  return VotingResultController::create(nullptr, nullptr, voting, {});
+}
+
+// A page of plain rows: one label and one button each, in a scrolled column.
+struct PlainRows {
+  Gtk::ScrolledWindow scroll;
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL, 10};
+  PlainRows() {
+    for (int i = 0; i < kOptions; ++i) {
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      row->pack_start(*Gtk::make_managed<Gtk::Label>("Vorhaben " + std::to_string(i + 1)),
+                      Gtk::PACK_EXPAND_WIDGET);
+      row->pack_start(*Gtk::make_managed<Gtk::Button>("?"), Gtk::PACK_SHRINK);
+      column.pack_start(*row, Gtk::PACK_SHRINK);
+    }
+    scroll.add(column);
+    scroll.show_all();
+  }
+};
+
+std::unique_ptr<Page> showResults(const std::shared_ptr<VotingResultController>& controller) {
+  std::unique_ptr<Page> page = PageRegistry::makePage(controller);
+  window().add(*page);
+  page->show();
+  waitForFrame(*page);
+  return page;
+}
+
+// Outside the timing: takes the shown widget out of the window and destroys it.
+template <class T>
+void closeUntimed(benchmark::State& state, std::unique_ptr<T>& shown) {
+  state.PauseTiming();
+  window().remove();
+  shown.reset();
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  state.ResumeTiming();
+}
+
+void BM_OpenResults(benchmark::State& state) {
+  auto controller = results();
+  for (auto _ : state) {
+    std::unique_ptr<Page> page = showResults(controller);
+    closeUntimed(state, page);
+  }
+}
+
+void BM_OpenResults_Floor(benchmark::State& state) {
+  for (auto _ : state) {
+    auto rows = std::make_unique<PlainRows>();
+    window().add(rows->scroll);
+    waitForFrame(rows->scroll);
+    closeUntimed(state, rows);
+  }
+}
+
+// Until every card is built, one main-loop step at a time; no floor.
+void BM_OpenResultsAllCards(benchmark::State& state) {
+  auto controller = results();
+  double longest = 0;
+  double memory = 0;
+  for (auto _ : state) {
+    const double before = residentMegabytes();
+    std::unique_ptr<Page> page = showResults(controller);
+    auto* resultPage = dynamic_cast<VotingResultPage*>(page.get());
+    while (!resultPage->allCardsBuilt()) {
+      const gint64 started = g_get_monotonic_time();
+      gtk_main_iteration_do(TRUE);
+      longest = std::max(longest, (g_get_monotonic_time() - started) / 1000.0);
+    }
+    waitForFrame(*page);
+    memory = std::max(memory, residentMegabytes() - before);
+    closeUntimed(state, page);
+  }
+  state.counters["longest_step_ms"] = longest;
+  state.counters["rss_mb"] = memory;
+}
+
+BENCHMARK(BM_OpenResults)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenResults_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenResultsAllCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                               const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x800x24")};
+    std::vector<char> path(4096);
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) return 1;
+    path[length] = '\0';
+    args.push_back(path.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    return 1;
+  }
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  Log::setSink([](const std::string&) {});
+  Gtk::Main kit(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
