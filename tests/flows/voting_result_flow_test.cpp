@@ -116,7 +116,9 @@ TEST_F(VotingResultFlow, ChoiceVotingMarksBothLeadersOfATie) {
 TEST_F(VotingResultFlow, OptionWithLinkShowsTheMoreInfoLine) {
   for (const char* type : {"yes-no-rating", "consensus-5"}) {
     SCOPED_TRACE(type);
-    const OptionResult* summer = named(resultsOf(type)->optionResults(), "Sommerfest");
+    // Kept for the test: the pointer below points into it.
+    const auto results = resultsOf(type)->optionResults();
+    const OptionResult* summer = named(results, "Sommerfest");
     ASSERT_NE(summer, nullptr);
     EXPECT_NE(summer->description.find("\nMehr Infos: https://example.org/sommerfest"),
               std::string::npos)
