@@ -6,15 +6,16 @@
 
 #include <string>
 
+#include "app/main_controller.h"
 #include "async/run_sync.h"
 #include "async/sleep.h"
-#include "utils/controller_registry.h"
-#include "app/main_controller.h"
 #include "exchange/ws_client/stanza.h"
 #include "exchange/ws_client/ws_controller.h"
-#include "utils/settings.h"
 #include "objects/account.h"
 #include "objects/wallet.h"
+#include "support/loopback_only.h"
+#include "utils/controller_registry.h"
+#include "utils/settings.h"
 
 namespace vorlix {
 namespace {
@@ -185,6 +186,32 @@ TEST_F(WsControllerTest, AFailedConnectionEndsDisconnected) {
   main->wallet.reset();
   runSync(waitFor(std::chrono::milliseconds(300)));
   EXPECT_EQ(ws->wsState(), WsState::DISCONNECTED);
+}
+
+// In a test run the channel and its name lookup stay on this machine.
+TEST_F(WsControllerTest, AnotherMachineIsNeitherLookedUpNorConnectedInATestRun) {
+  Settings::current().messagingHost = "messaging.vorlix.net";
+  Settings::current().messagingProbeHost = "";
+  auto main = MainController::create();
+  main->wallet = std::make_shared<Wallet>();
+  main->wallet->account = std::make_shared<Account>();
+  main->wallet->account->pubKeysOnServerValid = true;
+  auto ws = std::make_shared<WsController>(&MainController::currentAccount);
+  ws->reconnectDelay = std::chrono::hours(1);
+  test::ExpectedRefusals refusals;
+  EXPECT_FALSE(runSync(ws->checkWsServer()));
+  runSync(ws->initWs());
+  EXPECT_EQ(ws->wsState(), WsState::DISCONNECTED);
+  EXPECT_EQ(ws->connectionCount(), 0);
+  // The lost connection is looked up again: more lookups may follow.
+  ASSERT_GE(refusals.messages().size(), 2u);
+  EXPECT_NE(refusals.messages()[0].find("messaging name lookup to 'messaging.vorlix.net'"),
+            std::string::npos)
+      << refusals.messages()[0];
+  EXPECT_NE(refusals.messages()[1].find("messaging channel to 'messaging.vorlix.net'"),
+            std::string::npos)
+      << refusals.messages()[1];
+  main->wallet.reset();
 }
 
 // A loopback port that takes connections but never answers them, so that a
