@@ -56,7 +56,7 @@ TEST(LongText, NamesOfAnyLengthStayWithinTheWindow) {
       {"option head",
        [](const std::string& name) {
          auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-         packOptionHeader(*column, name, "", {});
+         packOptionHeader(*column, name, std::vector<TextSpan>{}, {});
          return column;
        }},
       {"list row", [](const std::string& name) { return CardWidget::listTileTitle(name, name); }},
@@ -86,7 +86,7 @@ TEST(LongText, NamesOfAnyLengthStayWithinTheWindow) {
 
 TEST(LongText, ShortNamesAreShownWholeWithoutTooltip) {
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  packOptionHeader(*column, "Sommerfest", "", {});
+  packOptionHeader(*column, "Sommerfest", std::vector<TextSpan>{}, {});
   Shown shown(*column);
   std::vector<Gtk::Label*> labels;
   labelsOf(*column, labels);
