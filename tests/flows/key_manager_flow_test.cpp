@@ -474,7 +474,7 @@ TEST_F(KeyManagerFlow, UnusableAnswersShowTheErrorCard) {
   };
   const Case cases[] = {
       {"not json", 200, "error"},
-      {"server error", 500, R"({"redirect": "https://login.example/"})"},
+      {"server error", 500, R"({"redirect": "https://127.0.0.2/"})"},
       {"redirect to a script", 200, R"({"redirect": "javascript:window.close"})"},
       {"redirect to a file", 200, R"({"redirect": "file:///etc/passwd"})"},
       {"redirect without host", 200, R"({"redirect": "https:///login"})"},
@@ -560,7 +560,7 @@ TEST_F(KeyManagerFlow, ACredentialWhileTheLoginPageIsOpenIsRegistered) {
   ScriptedKeyManager keyManager;
   keyManager.answer(
       "", 200,
-      R"({"redirect": "https://login.example/", "url_status": ")" + keyManager.url + R"(status"})");
+      R"({"redirect": "https://127.0.0.2/", "url_status": ")" + keyManager.url + R"(status"})");
   keyManager.answer("status", 200, R"({"url_status": ")" + keyManager.url + R"(status"})");
   mc->server->keyManager = keyManager.url;
   startScreen();
@@ -628,7 +628,7 @@ TEST_F(KeyManagerFlow, ARestartDropsTheAnswerOfTheEarlierRequest) {
   connectedWallet();
   ScriptedKeyManager keyManager;
   const auto session = [&](const std::string& id) {
-    return R"({"redirect": "https://login.example/)" + id + R"(", "url_status": ")" +
+    return R"({"redirect": "https://127.0.0.2/)" + id + R"(", "url_status": ")" +
            keyManager.url + "status?session=" + id + R"("})";
   };
   mc->server->keyManager = keyManager.url;
@@ -650,13 +650,13 @@ TEST_F(KeyManagerFlow, ARestartDropsTheAnswerOfTheEarlierRequest) {
     });
   };
   while (answers() < 1 && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
-  ASSERT_EQ(screen->pendingWindowUrl, "https://login.example/neu");
+  ASSERT_EQ(screen->pendingWindowUrl, "https://127.0.0.2/neu");
   keyManager.release();
   while (answers() < 2 && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
   ASSERT_EQ(answers(), 2);
   settle();
 
-  EXPECT_EQ(screen->pendingWindowUrl, "https://login.example/neu");
+  EXPECT_EQ(screen->pendingWindowUrl, "https://127.0.0.2/neu");
   EXPECT_EQ(screen->urlStatus, keyManager.url + "status?session=neu");
   EXPECT_EQ(screen->infoBox().kind, Kind::openWindow);
   EXPECT_FALSE(screen->keyServerRequest);
