@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "gtk_frames.h"
 #include "objects/account.h"
 #include "ui/gtk/page.h"
 #include "ui/gtk/page_registry.h"
@@ -34,29 +35,9 @@ using namespace vorlix;
 
 constexpr int kOptions = 200;
 
-Gtk::Window& window() {
-  static Gtk::Window* shown = [] {
-    auto* w = new Gtk::Window();
-    w->set_default_size(1280, 800);
-    w->show();
-    return w;
-  }();
-  return *shown;
-}
+using vorlix::bench::waitForFrame;
 
-// Runs the main loop until the widget has drawn a new frame.
-void waitForFrame(Gtk::Widget& widget) {
-  bool drawn = false;
-  auto connection = widget.signal_draw().connect(
-      [&drawn](const Cairo::RefPtr<Cairo::Context>&) {
-        drawn = true;
-        return false;
-      },
-      false);
-  widget.queue_draw();
-  while (!drawn) gtk_main_iteration_do(TRUE);
-  connection.disconnect();
-}
+Gtk::Window& window() { return vorlix::bench::sharedWindow(); }
 
 std::shared_ptr<VotingController> ballot() {
   auto voting = std::make_shared<Voting>();

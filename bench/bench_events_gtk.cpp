@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "gtk_frames.h"
 #include "ui/event/event_controller.h"
 #include "ui/event/gtk/event_list_page.h"
 
@@ -67,24 +68,8 @@ double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Runs the main loop until the window drew a frame after this call.
-void untilDrawn(Gtk::Window& window) {
-  bool drawn = false;
-  auto connection = window.signal_draw().connect(
-      [&drawn](const Cairo::RefPtr<Cairo::Context>&) {
-        drawn = true;
-        return false;
-      },
-      false);
-  window.queue_draw();
-  while (!drawn) gtk_main_iteration();
-  connection.disconnect();
-}
-
-// Runs the main loop until nothing is left to do, the idle work included.
-void untilIdle() {
-  while (gtk_events_pending()) gtk_main_iteration();
-}
+void untilDrawn(Gtk::Window& window) { vorlix::bench::waitForFrame(window); }
+using vorlix::bench::untilIdle;
 
 class Shown {
  public:
