@@ -24,6 +24,10 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory VORLIX_BENCH_MARK=1
 unset VORLIX_LOG
+# The program stays on this machine: the guard is on and every service
+# address it is not given points at a closed loopback port.
+eval "$(python3 "$(dirname "$0")/../tests/gui/loopback_env.py")" ||
+  fail "no loopback settings"
 
 start() {  # name arguments...
   local name=$1
@@ -48,6 +52,10 @@ grep -qF "initController() -> appDataPath: $HOME/.VorlixClient" "$work/first.log
   fail "--verbose did not reach the application"
 if grep -qF "appDataPath" "$work/second.log"; then
   fail "debug lines without --verbose"
+fi
+
+if grep -qF "refused outside this machine" "$work"/*.log; then
+  fail "the program tried to reach another machine"
 fi
 
 for pid in "${pids[@]}"; do kill -TERM "$pid"; done

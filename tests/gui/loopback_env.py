@@ -30,3 +30,14 @@ def loopback_env(env):
 def refusals(log_text):
     """The log lines in which the guard refused an address."""
     return [line for line in log_text.splitlines() if REFUSAL in line]
+
+
+if __name__ == "__main__":
+    # For shell scripts: `eval "$(python3 loopback_env.py)"` exports the
+    # guard and the loopback defaults into the calling shell.
+    import os
+    import shlex
+
+    for name, value in sorted(loopback_env(os.environ).items()):
+        if name in DEFAULTS or name == "VORLIX_LOOPBACK_ONLY":
+            print("export %s=%s" % (name, shlex.quote(value)))
