@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/gtk/app_window.h"
+#include "widget_search.h"
 
 namespace vorlix::test {
 
@@ -34,19 +35,6 @@ class PageTest : public ::testing::Test {
 
   AppWindow& window() { return _display->window; }
 
-  // Runs the main loop until it has nothing left to do.
-  static void settle() {
-    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
-  }
-
-  // Every widget of type T inside the widget, depth first.
-  template <class T>
-  static std::vector<T*> findAll(Gtk::Widget& root) {
-    std::vector<T*> found;
-    collect(root, found);
-    return found;
-  }
-
   // The pages of the screen stack, bottom first.
   std::vector<Gtk::Widget*> pages() {
     for (Gtk::Stack* stack : findAll<Gtk::Stack>(window())) return stack->get_children();
@@ -59,14 +47,6 @@ class PageTest : public ::testing::Test {
     Gtk::Window toplevel;
     AppWindow window;
   };
-
-  template <class T>
-  static void collect(Gtk::Widget& widget, std::vector<T*>& found) {
-    if (auto* match = dynamic_cast<T*>(&widget)) found.push_back(match);
-    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-      for (Gtk::Widget* child : container->get_children()) collect(*child, found);
-    }
-  }
 
   std::unique_ptr<Display> _display;
 };

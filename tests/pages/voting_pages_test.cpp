@@ -17,6 +17,7 @@
 #include "ui/voting/gtk/vote_popup.h"
 #include "ui/voting/voting_controller.h"
 #include "ui/voting/voting_list_controller.h"
+#include "widget_search.h"
 #include "widgets/voting_icon_widget.h"
 #include "widgets/voting_status_icon.h"
 
@@ -29,34 +30,16 @@ const std::vector<std::string> kOptionIds = {"0f8fad5b-d9cb-469f-a165-7086772895
                                              "7c9e6679-7425-40de-944b-e07fc1f90ae7",
                                              "e4eaaaf2-d142-11e1-b3e4-080027620cdd"};
 
-template <class T>
-void collect(Gtk::Widget& root, std::vector<T*>& found) {
-  if (auto* hit = dynamic_cast<T*>(&root)) found.push_back(hit);
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root))
-    for (Gtk::Widget* child : container->get_children()) collect(*child, found);
-}
-
-template <class T>
-std::vector<T*> all(Gtk::Widget& root) {
-  std::vector<T*> found;
-  collect(root, found);
-  return found;
-}
-
 VotingIconWidget* buttonNamed(Gtk::Widget& root, const std::string& spoken) {
-  for (auto* button : all<VotingIconWidget>(root))
+  for (auto* button : findAll<VotingIconWidget>(root))
     if (button->get_accessible()->get_name() == spoken) return button;
   return nullptr;
 }
 
 VotingIconWidget* buttonLabelled(Gtk::Widget& root, const std::string& label) {
-  for (auto* button : all<VotingIconWidget>(root))
+  for (auto* button : findAll<VotingIconWidget>(root))
     if (button->look().label == label) return button;
   return nullptr;
-}
-
-void settle() {
-  while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
 }
 
 // Runs the main loop until the widget has drawn a frame.
@@ -133,7 +116,7 @@ TEST(BallotPage, AValueChosenInThePopupIsTakenForTheOptionsLongId) {
     shown.redraw();
     ASSERT_EQ(controller->popupOptionId, kOptionIds[1]);
 
-    auto popups = all<VotePopup>(*shown.page);
+    auto popups = findAll<VotePopup>(*shown.page);
     ASSERT_EQ(popups.size(), 1u);
     ASSERT_TRUE(popups[0]->is_visible());
     VotingIconWidget* three = buttonLabelled(*popups[0], "3");
@@ -163,7 +146,7 @@ TEST(VotingListPage, ACountedVotingShowsTheOutlinedBarChart) {
   waitForFrame(*shown.page);
 
   // Only the counted voting has a status icon; an ended one has none.
-  auto icons = all<VotingStatusIconWidget>(*shown.page);
+  auto icons = findAll<VotingStatusIconWidget>(*shown.page);
   ASSERT_EQ(icons.size(), 1u);
   EXPECT_EQ(icons[0]->icon(), (VotingStatusIcon{VotingStatusIcon::Symbol::barChartOutlined,
                                                 VotingStatusIcon::Tint::green}));
