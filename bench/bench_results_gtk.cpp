@@ -97,15 +97,7 @@ std::unique_ptr<Page> showResults(const std::shared_ptr<VotingResultController>&
   return page;
 }
 
-// Outside the timing: takes the shown widget out of the window and destroys it.
-template <class T>
-void closeUntimed(benchmark::State& state, std::unique_ptr<T>& shown) {
-  state.PauseTiming();
-  window().remove();
-  shown.reset();
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  state.ResumeTiming();
-}
+using vorlix::bench::closeUntimed;
 
 void BM_OpenResults(benchmark::State& state) {
   auto controller = results();

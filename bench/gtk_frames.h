@@ -2,9 +2,12 @@
 // What the page benchmarks wait for: a shown window, a drawn frame, and the
 // main loop with nothing left to do.
 
+#include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
+
+#include <memory>
 
 namespace vorlix::bench {
 
@@ -36,6 +39,17 @@ inline void waitForFrame(Gtk::Widget& widget) {
 // Runs the main loop until nothing is left to do, the idle work included.
 inline void untilIdle() {
   while (gtk_events_pending()) gtk_main_iteration();
+}
+
+// Outside the timing: takes the shown widget out of the shared window and
+// destroys it.
+template <class T>
+void closeUntimed(benchmark::State& state, std::unique_ptr<T>& shown) {
+  state.PauseTiming();
+  sharedWindow().remove();
+  shown.reset();
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  state.ResumeTiming();
 }
 
 }  // namespace vorlix::bench

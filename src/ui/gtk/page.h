@@ -53,6 +53,10 @@ class Page : public Gtk::Box {
   // busy and, while this page is the one on top, its error once. A page
   // under another screen leaves the error to the page the person looks at.
   void showResponse(PageFrame& frame, ServerResponse& response);
+  // Once the next frame is drawn, runs step whenever the main loop is idle
+  // until it returns false: long lists build their rest without holding up
+  // the first frame. Disconnecting `building` stops it.
+  void buildAfterNextFrame(sigc::connection& building, std::function<bool()> step);
 
  private:
   friend class AppWindow;

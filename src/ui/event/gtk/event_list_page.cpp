@@ -252,14 +252,7 @@ bool EventListPage::buildMoreRows() {
 void EventListPage::buildPendingAfterNextFrame() {
   // Already waiting for the frame or building: that work takes the new rows.
   if (_building.connected()) return;
-  _building = signal_draw().connect(
-      [this](const Cairo::RefPtr<Cairo::Context>&) {
-        _building.disconnect();
-        _building = Glib::signal_idle().connect([this] { return buildMoreRows(); },
-                                                Glib::PRIORITY_DEFAULT_IDLE);
-        return false;
-      },
-      true);
+  buildAfterNextFrame(_building, [this] { return buildMoreRows(); });
 }
 
 void EventListPage::onGroupChosen() {

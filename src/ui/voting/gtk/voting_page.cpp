@@ -90,14 +90,7 @@ void VotingPage::buildOptions(VotingController& screen) {
   for (const VotingOption& option : screen.voting->options) _builtIds.push_back(option.id);
   if (!buildMoreCards(kFirstCards)) return;
   // The rest after the first frame with these cards was drawn.
-  _building = signal_draw().connect(
-      [this](const Cairo::RefPtr<Cairo::Context>&) {
-        _building.disconnect();
-        _building = Glib::signal_idle().connect([this] { return buildMoreCards(kCardsPerBatch); },
-                                                Glib::PRIORITY_DEFAULT_IDLE);
-        return false;
-      },
-      true);
+  buildAfterNextFrame(_building, [this] { return buildMoreCards(kCardsPerBatch); });
 }
 
 bool VotingPage::buildMoreCards(size_t count) {

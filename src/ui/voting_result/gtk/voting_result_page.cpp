@@ -55,14 +55,7 @@ VotingResultPage::VotingResultPage(std::shared_ptr<VotingResultController> contr
 
   if (!buildMoreCards(kFirstCards)) return;
   // The rest after the first frame with these cards was drawn.
-  _building = signal_draw().connect(
-      [this](const Cairo::RefPtr<Cairo::Context>&) {
-        _building.disconnect();
-        _building = Glib::signal_idle().connect([this] { return buildMoreCards(kCardsPerBatch); },
-                                                Glib::PRIORITY_DEFAULT_IDLE);
-        return false;
-      },
-      true);
+  buildAfterNextFrame(_building, [this] { return buildMoreCards(kCardsPerBatch); });
 }
 
 VotingResultPage::~VotingResultPage() { _building.disconnect(); }
