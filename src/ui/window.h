@@ -21,6 +21,24 @@ struct CalendarDate {
   int month = 0;  // 1..12
   int day = 0;
   bool operator==(const CalendarDate& other) const = default;
+  auto operator<=>(const CalendarDate& other) const = default;
+};
+
+// The days a date picker offers; an open end offers every day on that side.
+struct DateRange {
+  std::optional<CalendarDate> first;
+  std::optional<CalendarDate> last;
+  bool operator==(const DateRange& other) const = default;
+
+  [[nodiscard]] bool contains(const CalendarDate& day) const {
+    return (!first || *first <= day) && (!last || day <= *last);
+  }
+  // The day itself when inside, else the nearest end.
+  [[nodiscard]] CalendarDate clamp(const CalendarDate& day) const {
+    if (first && day < *first) return *first;
+    if (last && *last < day) return *last;
+    return day;
+  }
 };
 
 struct TimeOfDay {
@@ -35,6 +53,9 @@ struct OkCancelDialog {
   std::string okLabel = "OK";
   std::string cancelLabel = "Abbrechen";
   bool destructive = false;  // the confirming button is marked as destructive
+  // Whether Escape or closing the dialog answers it (as the cancel button);
+  // a question that must be answered by one of its buttons sets false.
+  bool dismissible = true;
 };
 
 struct TextInputDialog {
@@ -74,7 +95,10 @@ class Window {
                             std::string okLabel = "OK") = 0;
   virtual Task<bool> showOkCancel(OkCancelDialog dialog) = 0;
   virtual Task<std::optional<std::string>> showTextInput(TextInputDialog dialog) = 0;
-  virtual Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial) = 0;
+  // A day within the range; an initial day outside it starts at the
+  // nearest day inside. Empty when the person cancels.
+  virtual Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial,
+                                                     DateRange range = {}) = 0;
   virtual Task<std::optional<TimeOfDay>> pickTime(std::optional<TimeOfDay> initial) = 0;
 
   // A transient message at the bottom of the window (a snack bar).

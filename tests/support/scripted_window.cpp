@@ -97,7 +97,10 @@ Task<std::optional<std::string>> ScriptedWindow::showTextInput(TextInputDialog) 
   co_return takeFront(textInputAnswers, std::optional<std::string>());
 }
 
-Task<std::optional<CalendarDate>> ScriptedWindow::pickDate(std::optional<CalendarDate>) {
+Task<std::optional<CalendarDate>> ScriptedWindow::pickDate(std::optional<CalendarDate> initial,
+                                                           DateRange range) {
+  dateInitials.push_back(initial);
+  dateRanges.push_back(range);
   co_return takeFront(dateAnswers, std::optional<CalendarDate>());
 }
 

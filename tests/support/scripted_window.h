@@ -29,6 +29,8 @@ class ScriptedWindow : public Window {
 
   std::vector<std::string> okDialogs;  // "title: message"
   std::vector<OkCancelDialog> okCancelDialogs;
+  std::vector<DateRange> dateRanges;  // of every date picker shown
+  std::vector<std::optional<CalendarDate>> dateInitials;
   std::vector<std::string> messages;
   std::vector<std::string> clipboard;
   std::vector<std::string> openedUrls;
@@ -65,7 +67,8 @@ class ScriptedWindow : public Window {
   std::vector<std::string> okLabels;
   Task<bool> showOkCancel(OkCancelDialog dialog) override;
   Task<std::optional<std::string>> showTextInput(TextInputDialog dialog) override;
-  Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial) override;
+  Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial,
+                                             DateRange range = {}) override;
   Task<std::optional<TimeOfDay>> pickTime(std::optional<TimeOfDay> initial) override;
   void showMessage(std::string text, std::chrono::milliseconds duration) override;
   Task<std::optional<std::filesystem::path>> chooseFileToOpen(std::string title,

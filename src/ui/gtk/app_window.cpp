@@ -333,8 +333,9 @@ Task<std::optional<std::string>> AppWindow::showTextInput(TextInputDialog dialog
   return _dialogs.showTextInput(std::move(dialog));
 }
 
-Task<std::optional<CalendarDate>> AppWindow::pickDate(std::optional<CalendarDate> initial) {
-  return _dialogs.pickDate(initial);
+Task<std::optional<CalendarDate>> AppWindow::pickDate(std::optional<CalendarDate> initial,
+                                                      DateRange range) {
+  return _dialogs.pickDate(initial, range);
 }
 
 Task<std::optional<TimeOfDay>> AppWindow::pickTime(std::optional<TimeOfDay> initial) {

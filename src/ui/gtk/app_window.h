@@ -43,7 +43,8 @@ class AppWindow : public Gtk::Overlay, public Window {
   Task<void> showOk(std::string title, std::string message, std::string okLabel) override;
   Task<bool> showOkCancel(OkCancelDialog dialog) override;
   Task<std::optional<std::string>> showTextInput(TextInputDialog dialog) override;
-  Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial) override;
+  Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial,
+                                             DateRange range = {}) override;
   Task<std::optional<TimeOfDay>> pickTime(std::optional<TimeOfDay> initial) override;
 
   void showMessage(std::string text, std::chrono::milliseconds duration) override;

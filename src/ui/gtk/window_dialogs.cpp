@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "async/completion.h"
 #include "utils/log.h"
@@ -53,15 +54,30 @@ class TextDialog : public Gtk::Dialog {
 
 class DateDialog : public Gtk::Dialog {
  public:
-  explicit DateDialog(const CalendarDate& initial) : Gtk::Dialog("Datum wählen", true) {
+  DateDialog(const CalendarDate& initial, DateRange range)
+      : Gtk::Dialog("Datum wählen", true), _range(range) {
     get_content_area()->set_border_width(12);
-    _calendar.select_month(static_cast<guint>(initial.month - 1), static_cast<guint>(initial.year));
-    _calendar.select_day(static_cast<guint>(initial.day));
-    _calendar.signal_day_selected_double_click().connect([this] { response(Gtk::RESPONSE_OK); });
+    get_content_area()->set_spacing(8);
+    const CalendarDate start = range.clamp(initial);
+    _calendar.select_month(static_cast<guint>(start.month - 1), static_cast<guint>(start.year));
+    _calendar.select_day(static_cast<guint>(start.day));
+    _calendar.signal_day_selected_double_click().connect([this] {
+      if (_range.contains(date())) response(Gtk::RESPONSE_OK);
+    });
+    // A day outside the range cannot be taken: OK waits for one inside.
+    _calendar.signal_day_selected().connect([this] { updateOk(); });
+    _calendar.signal_month_changed().connect([this] { updateOk(); });
     get_content_area()->pack_start(_calendar);
+    if (range.first || range.last) {
+      _rangeLine.set_text(rangeText(range));
+      _rangeLine.set_xalign(0);
+      get_content_area()->pack_start(_rangeLine, Gtk::PACK_SHRINK);
+    }
     add_button(kCancel, Gtk::RESPONSE_CANCEL);
-    add_button("OK", Gtk::RESPONSE_OK)->get_style_context()->add_class("suggested-action");
+    _ok = add_button("OK", Gtk::RESPONSE_OK);
+    _ok->get_style_context()->add_class("suggested-action");
     set_default_response(Gtk::RESPONSE_OK);
+    updateOk();
     show_all_children();
   }
   [[nodiscard]] CalendarDate date() const {
@@ -71,7 +87,25 @@ class DateDialog : public Gtk::Dialog {
   }
 
  private:
+  static std::string dayText(const CalendarDate& day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day.day, day.month, day.year);
+    return text;
+  }
+  static std::string rangeText(const DateRange& range) {
+    std::string text;
+    if (range.first) text += "von " + dayText(*range.first);
+    if (range.last) text += std::string(text.empty() ? "" : " ") + "bis " + dayText(*range.last);
+    return text;
+  }
+  void updateOk() {
+    if (_ok) _ok->set_sensitive(_range.contains(date()));
+  }
+
+  DateRange _range;
   Gtk::Calendar _calendar;
+  Gtk::Label _rangeLine;
+  Gtk::Button* _ok = nullptr;
 };
 
 class TimeDialog : public Gtk::Dialog {
@@ -202,7 +236,12 @@ Task<bool> WindowDialogs::showOkCancel(OkCancelDialog request) {
                                                          : "suggested-action");
   // A destructive answer is never the one that Enter gives.
   dialog->set_default_response(request.destructive ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK);
-  dialog->signal_response().connect([this, dialog, done](int response) {
+  const bool dismissible = request.dismissible;
+  if (!dismissible) dialog->set_deletable(false);
+  dialog->signal_response().connect([this, dialog, done, dismissible](int response) {
+    // Escape and the close button answer nothing on a question that must
+    // be answered: the dialog stays.
+    if (!dismissible && response != Gtk::RESPONSE_OK && response != Gtk::RESPONSE_CANCEL) return;
     done.complete(response == Gtk::RESPONSE_OK);
     dropDialog(dialog);
   });
@@ -221,13 +260,14 @@ Task<std::optional<std::string>> WindowDialogs::showTextInput(TextInputDialog re
   co_return co_await done;
 }
 
-Task<std::optional<CalendarDate>> WindowDialogs::pickDate(std::optional<CalendarDate> initial) {
+Task<std::optional<CalendarDate>> WindowDialogs::pickDate(std::optional<CalendarDate> initial,
+                                                          DateRange range) {
   if (!initial) {
     const std::tm now = localNow();
     initial = CalendarDate{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday};
   }
   Completion<std::optional<CalendarDate>> done;
-  auto* dialog = keepDialog(std::make_unique<DateDialog>(*initial));
+  auto* dialog = keepDialog(std::make_unique<DateDialog>(*initial, range));
   dialog->signal_response().connect([this, dialog, done](int response) {
     done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->date()) : std::nullopt);
     dropDialog(dialog);

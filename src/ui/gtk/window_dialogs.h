@@ -28,7 +28,7 @@ class WindowDialogs : public sigc::trackable {
   Task<void> showOk(std::string title, std::string message, std::string okLabel);
   Task<bool> showOkCancel(OkCancelDialog dialog);
   Task<std::optional<std::string>> showTextInput(TextInputDialog dialog);
-  Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial);
+  Task<std::optional<CalendarDate>> pickDate(std::optional<CalendarDate> initial, DateRange range);
   Task<std::optional<TimeOfDay>> pickTime(std::optional<TimeOfDay> initial);
 
   Task<std::optional<std::filesystem::path>> chooseFileToOpen(std::string title,
