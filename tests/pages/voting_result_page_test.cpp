@@ -52,12 +52,20 @@ Voting countedVoting(const std::string& type, int options) {
   return voting;
 }
 
+// A few frames drawn and nothing left to do.
+void settleFrames(int frames = 5) {
+  for (int frame = 0; frame < frames; ++frame) {
+    settle();
+    g_usleep(20000);
+  }
+}
+
 class ResultPage : public PageTest {
  protected:
   VotingResultPage& show(const std::string& type, int options) {
     controller = VotingResultController::create(nullptr, nullptr, countedVoting(type, options), {});
     window().showRoot(controller);
-    settle();
+    settleFrames();
     auto stacked = pages();
     EXPECT_EQ(stacked.size(), 1u);
     auto* page = dynamic_cast<VotingResultPage*>(stacked.at(0));
@@ -73,10 +81,7 @@ class ResultPage : public PageTest {
       const double end = adjustment->get_upper() - adjustment->get_page_size();
       if (round > 0 && adjustment->get_value() >= end) return;
       adjustment->set_value(end);
-      for (int frame = 0; frame < 5; ++frame) {
-        settle();
-        g_usleep(20000);
-      }
+      settleFrames();
     }
   }
 
@@ -91,6 +96,22 @@ class ResultPage : public PageTest {
       texts.push_back(figure->get_accessible()->get_name());
     }
     return texts;
+  }
+
+  // The card at the top of the view and how far the view's top lies below
+  // the card's top.
+  static std::pair<size_t, int> cardAtTop(VotingResultPage& page) {
+    const int top = static_cast<int>(page.scroll().get_vadjustment()->get_value());
+    const LazyColumn& cards = page.cards();
+    for (size_t i = 0; i < cards.itemCount(); ++i) {
+      Gtk::Widget* card = cards.widgetOf(i);
+      if (!card) continue;
+      const Gtk::Allocation place = card->get_allocation();
+      if (place.get_y() <= top && top < place.get_y() + place.get_height())
+        return {i, top - place.get_y()};
+    }
+    ADD_FAILURE() << "no card at the top of the view";
+    return {0, 0};
   }
 
   std::shared_ptr<VotingResultController> controller;
@@ -130,6 +151,21 @@ TEST_F(ResultPage, ThousandsOfOptionsHaveCardsOnlyNearTheViewUpToTheLast) {
   for (auto* label : findAll<Gtk::Label>(*last))
     named = named || label->get_text() == "Vorhaben Nr. 3000 – Größe ändern";
   EXPECT_TRUE(named);
+}
+
+TEST_F(ResultPage, CardsMeasuredAboveTheViewDoNotMoveWhatIsRead) {
+  VotingResultPage& page = show("consensus-10", 3000);
+  auto adjustment = page.scroll().get_vadjustment();
+  adjustment->set_value(adjustment->get_upper() / 2);
+  settleFrames();
+  // Half a page up brings cards never shown before into reach above the
+  // view; their heights differ from the estimate.
+  for (int step = 0; step < 4; ++step) {
+    adjustment->set_value(adjustment->get_value() - adjustment->get_page_size() / 2);
+    const auto seen = cardAtTop(page);
+    settleFrames();
+    EXPECT_EQ(cardAtTop(page), seen) << "step " << step;
+  }
 }
 
 TEST_F(ResultPage, ASmallResultShowsEveryCardInOrder) {
