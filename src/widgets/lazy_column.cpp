@@ -13,9 +13,6 @@ LazyColumn::LazyColumn(Glib::RefPtr<Gtk::Adjustment> vadjustment, int spacing)
     : _vadjustment(std::move(vadjustment)), _spacing(spacing) {
   set_has_window(false);
   set_hexpand(true);
-  // Tab into an item scrolls it into view; the item's allocation is in the
-  // scrolled content's coordinates, as the adjustment is.
-  set_focus_vadjustment(_vadjustment);
   _scrolled = _vadjustment->signal_value_changed().connect(
       sigc::mem_fun(*this, &LazyColumn::onScrolled));
   _rangeChanged = _vadjustment->signal_changed().connect(

@@ -9,8 +9,8 @@
 //
 // While the person scrolls, the item at the top of the view stays where it
 // is when items above it turn out taller or shorter than estimated. The
-// item holding the keyboard focus is kept, and Tab into an item scrolls it
-// into view (which brings the next items).
+// item holding the keyboard focus keeps its widget; Tab into an item near
+// the view scrolls it in, which brings the items after it.
 //
 //   LazyColumn list(scroll.get_vadjustment(), 4);
 //   list.setItems(options.size(), [&](size_t i) { return std::make_unique<Card>(options[i]); },

@@ -5,9 +5,11 @@
 
 #include <atkmm/object.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ namespace {
 // time in a 700 pixel window.
 constexpr size_t kCardBound = 24;
 
-Voting countedVoting(const std::string& type, int options) {
+Voting countedVoting(const std::string& type, int options, bool links = false) {
   Voting voting;
   voting.id = "9b2e5a1c-4d7f-4e2a-8c3b-6f1d0e9a7b45";
   voting.type = type;
@@ -45,6 +47,7 @@ Voting countedVoting(const std::string& type, int options) {
                      "die Karte höher wird als die anderen und die Liste ihre Höhe erst beim "
                      "Zeigen erfährt. Ein längerer Text über das Vorhaben, noch einmal."
                    : "Kurz beschrieben.";
+    if (links) option.clientData.linkUrl = "https://example.org/vorhaben/" + std::to_string(i + 1);
     voting.options.push_back(option);
     auto& counts = voting.votingResult.options[option.id];
     for (int64_t value : values) counts.push_back({value, (i * 3 + (value + 100) * 7) % 13});
@@ -62,8 +65,9 @@ void settleFrames(int frames = 5) {
 
 class ResultPage : public PageTest {
  protected:
-  VotingResultPage& show(const std::string& type, int options) {
-    controller = VotingResultController::create(nullptr, nullptr, countedVoting(type, options), {});
+  VotingResultPage& show(const std::string& type, int options, bool links = false) {
+    controller =
+        VotingResultController::create(nullptr, nullptr, countedVoting(type, options, links), {});
     window().showRoot(controller);
     settleFrames();
     auto stacked = pages();
@@ -166,6 +170,44 @@ TEST_F(ResultPage, CardsMeasuredAboveTheViewDoNotMoveWhatIsRead) {
     settleFrames();
     EXPECT_EQ(cardAtTop(page), seen) << "step " << step;
   }
+}
+
+TEST_F(ResultPage, TabWalksThroughTheLinksOfTheCardsAndBringsTheNextOnesIntoView) {
+  VotingResultPage& page = show("single-choice", 3000, true);
+  const LazyColumn& cards = page.cards();
+  auto adjustment = page.scroll().get_vadjustment();
+  auto* toplevel = dynamic_cast<Gtk::Window*>(page.get_toplevel());
+  ASSERT_NE(toplevel, nullptr);
+  // The index of the card holding the focus, or none.
+  auto focusedCard = [&]() -> std::optional<size_t> {
+    Gtk::Widget* focus = toplevel->get_focus();
+    for (size_t i = 0; focus && i < cards.itemCount(); ++i) {
+      Gtk::Widget* card = cards.widgetOf(i);
+      if (card && (focus == card || focus->is_ancestor(*card))) return i;
+    }
+    return std::nullopt;
+  };
+  // Tab from the title bar until the first card's link has the focus.
+  for (int step = 0; step < 10 && !focusedCard(); ++step) {
+    toplevel->child_focus(Gtk::DIR_TAB_FORWARD);
+    settleFrames(2);
+  }
+  ASSERT_EQ(focusedCard(), std::optional<size_t>(0));
+  for (size_t expected = 1; expected <= 25; ++expected) {
+    toplevel->child_focus(Gtk::DIR_TAB_FORWARD);
+    settleFrames(2);
+    ASSERT_EQ(focusedCard(), std::optional<size_t>(expected));
+    // The card with the focus is in view.
+    Gtk::Widget* card = cards.widgetOf(expected);
+    const Gtk::Allocation place = card->get_allocation();
+    EXPECT_GE(place.get_y() + place.get_height(), adjustment->get_value());
+    EXPECT_LE(place.get_y(), adjustment->get_value() + adjustment->get_page_size());
+  }
+  EXPECT_LE(cards.builtCount() + cards.spareCount(), kCardBound);
+  // Scrolled away by the wheel, the card with the focus keeps its widget.
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  settleFrames();
+  EXPECT_EQ(focusedCard(), std::optional<size_t>(25));
 }
 
 TEST_F(ResultPage, ASmallResultShowsEveryCardInOrder) {
