@@ -74,6 +74,9 @@ class ResultPage : public PageTest {
     EXPECT_EQ(stacked.size(), 1u);
     auto* page = dynamic_cast<VotingResultPage*>(stacked.at(0));
     EXPECT_NE(page, nullptr);
+    // The screen reopens where the last one was left; these start at the top.
+    page->scroll().get_vadjustment()->set_value(0);
+    settleFrames();
     return *page;
   }
 
