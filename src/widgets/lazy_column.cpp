@@ -4,7 +4,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 #include <limits>
 
 namespace vorlix {
@@ -13,10 +13,10 @@ LazyColumn::LazyColumn(Glib::RefPtr<Gtk::Adjustment> vadjustment, int spacing)
     : _vadjustment(std::move(vadjustment)), _spacing(spacing) {
   set_has_window(false);
   set_hexpand(true);
-  _scrolled = _vadjustment->signal_value_changed().connect(
-      sigc::mem_fun(*this, &LazyColumn::onScrolled));
-  _rangeChanged = _vadjustment->signal_changed().connect(
-      sigc::mem_fun(*this, &LazyColumn::scheduleUpdate));
+  _scrolled =
+      _vadjustment->signal_value_changed().connect(sigc::mem_fun(*this, &LazyColumn::onScrolled));
+  _rangeChanged =
+      _vadjustment->signal_changed().connect(sigc::mem_fun(*this, &LazyColumn::scheduleUpdate));
 }
 
 LazyColumn::~LazyColumn() {
@@ -75,6 +75,7 @@ void LazyColumn::release(size_t index) {
   _spare.push_back(std::move(widget));
 }
 
+// Unparented, then deleted with the pointer.
 void LazyColumn::destroy(std::unique_ptr<Gtk::Widget> widget) { widget->unparent(); }
 
 std::vector<int> LazyColumn::heightsAt(int width) const {
@@ -134,8 +135,7 @@ void LazyColumn::get_preferred_height_vfunc(int& minimum, int& natural) const {
   get_preferred_height_for_width_vfunc(width, minimum, natural);
 }
 
-void LazyColumn::get_preferred_height_for_width_vfunc(int width, int& minimum,
-                                                      int& natural) const {
+void LazyColumn::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
   minimum = natural = totalHeight(heightsAt(width));
 }
 

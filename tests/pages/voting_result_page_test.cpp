@@ -3,6 +3,8 @@
 // last option's figures, and a small result shows every card. Figures are
 // read as text with their counts.
 
+#include "ui/voting_result/gtk/voting_result_page.h"
+
 #include <atkmm/object.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/window.h>
@@ -15,7 +17,6 @@
 
 #include "page_test.h"
 #include "ui/voting_result/gtk/option_result_item.h"
-#include "ui/voting_result/gtk/voting_result_page.h"
 #include "ui/voting_result/voting_result_controller.h"
 #include "widgets/voting_icon_widget.h"
 
@@ -143,8 +144,8 @@ TEST_F(ResultPage, ThousandsOfOptionsHaveCardsOnlyNearTheViewUpToTheLast) {
   auto adjustment = page.scroll().get_vadjustment();
   int x = 0;
   int y = 0;
-  ASSERT_TRUE(last->translate_coordinates(page.scroll().content(), 0, last->get_allocated_height(),
-                                          x, y));
+  ASSERT_TRUE(
+      last->translate_coordinates(page.scroll().content(), 0, last->get_allocated_height(), x, y));
   EXPECT_GT(y, adjustment->get_value());
   EXPECT_LE(y, adjustment->get_value() + adjustment->get_page_size());
 
@@ -225,8 +226,8 @@ TEST_F(ResultPage, ASmallResultShowsEveryCardInOrder) {
       EXPECT_GT(card->get_allocation().get_y(), cards.widgetOf(i - 1)->get_allocation().get_y());
     }
     const OptionResult& figures = controller->optionResults()[i];
-    std::vector<std::string> expected = {
-        std::string("Zustimmung: ") + (figures.approvalValue == 1 ? "Ja" : "NEIN")};
+    std::vector<std::string> expected = {std::string("Zustimmung: ") +
+                                         (figures.approvalValue == 1 ? "Ja" : "NEIN")};
     for (const ResultBar& bar : figures.bars)
       expected.push_back(bar.spokenValue + ": " + std::to_string(bar.count));
     EXPECT_EQ(figureTexts(*card), expected);
