@@ -5,8 +5,9 @@
 // screen from the top to the bottom a page at a time, each page drawn
 // before the next: the longest main-loop step meanwhile ("longest_step_ms",
 // which includes waiting for the next frame), the memory the screen takes
-// at the end ("rss_mb", resident size minus before opening) and the cards
-// that have widgets then ("cards_built").
+// at the end ("rss_mb", resident size minus before opening; "rss_scroll_mb"
+// of it since the first frame) and the cards that have widgets then
+// ("cards_built").
 //
 // It needs a display; without one it runs itself again under xvfb-run.
 
@@ -140,6 +141,7 @@ void BM_ScrollResults(benchmark::State& state) {
   auto controller = results();
   double longest = 0;
   double memory = 0;
+  double scrolled = 0;
   double built = 0;
   for (auto _ : state) {
     const double before = residentMegabytes();
@@ -147,6 +149,7 @@ void BM_ScrollResults(benchmark::State& state) {
     auto* resultPage = dynamic_cast<VotingResultPage*>(page.get());
     auto adjustment = resultPage->scroll().get_vadjustment();
     settleTimed(*page, longest);
+    const double opened = residentMegabytes();
     // The end moves while cards are measured; a bound keeps a fault from
     // looping for ever.
     for (int step = 0; step < 100000; ++step) {
@@ -160,17 +163,21 @@ void BM_ScrollResults(benchmark::State& state) {
     }
     if (!resultPage->cards().widgetOf(kOptions - 1)) state.SkipWithError("last card not shown");
     memory = std::max(memory, residentMegabytes() - before);
+    scrolled = std::max(scrolled, residentMegabytes() - opened);
     built = static_cast<double>(resultPage->cards().builtCount());
     closeUntimed(state, page);
   }
   state.counters["longest_step_ms"] = longest;
   state.counters["rss_mb"] = memory;
+  state.counters["rss_scroll_mb"] = scrolled;
   state.counters["cards_built"] = built;
 }
 
+// Scrolling first: resident size only tells growth before the heap holds
+// the freed memory of other cases.
+BENCHMARK(BM_ScrollResults)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OpenResults)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenResults_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScrollResults)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
