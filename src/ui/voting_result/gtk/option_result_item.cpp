@@ -147,9 +147,11 @@ bool OptionResultItem::setResult(const OptionResult& result) {
   if (result.figure != _figureKind || result.bars.empty() != (_chart == nullptr)) return false;
   if (_chart && !_chart->setResult(result)) return false;
 
-  for (Gtk::Widget* old : _header.get_children()) _header.remove(*old);
-  // The labels of the header are the card's own (managed), so removing
-  // them destroys them.
+  for (Gtk::Widget* old : _header.get_children()) {
+    _header.remove(*old);
+    // Managed widgets are deleted with their parent; taken out, by hand.
+    delete old;
+  }
   packOptionHeader(_header, result.name, linkSpans(result.description),
                    [this](const std::string& url) {
                      if (_onLink) _onLink(url);
