@@ -214,6 +214,40 @@ TEST_F(ResultPage, TabWalksThroughTheLinksOfTheCardsAndBringsTheNextOnesIntoView
   EXPECT_EQ(focusedCard(), std::optional<size_t>(25));
 }
 
+TEST_F(ResultPage, AReusedCardShowsTheOtherOptionAndFreesWhatItShowedBefore) {
+  controller =
+      VotingResultController::create(nullptr, nullptr, countedVoting("consensus-10", 2), {});
+  const auto& results = controller->optionResults();
+  OptionResultItem card(results[0], {});
+  auto labelled = [&card](const std::string& text) {
+    for (auto* label : findAll<Gtk::Label>(card))
+      if (label->get_text() == text) return label;
+    return static_cast<Gtk::Label*>(nullptr);
+  };
+  Gtk::Label* oldName = labelled("Vorhaben Nr. 1 – Größe ändern");
+  ASSERT_NE(oldName, nullptr);
+  bool freed = false;
+  oldName->add_destroy_notify_callback(&freed, [](void* flag) -> void* {
+    *static_cast<bool*>(flag) = true;
+    return nullptr;
+  });
+
+  ASSERT_TRUE(card.setResult(results[1]));
+  EXPECT_TRUE(freed) << "the old name's label stays in memory";
+  EXPECT_NE(labelled("Vorhaben Nr. 2 – Größe ändern"), nullptr);
+  EXPECT_NE(labelled(results[1].abstentionsLine), nullptr);
+  std::vector<std::string> expected = {"Widerstand-Punkte: " + results[1].meanText};
+  for (const ResultBar& bar : results[1].bars)
+    expected.push_back(bar.spokenValue + ": " + std::to_string(bar.count));
+  EXPECT_EQ(figureTexts(card), expected);
+
+  // A card of another voting type does not fit: it is left as it was.
+  auto yesNo =
+      VotingResultController::create(nullptr, nullptr, countedVoting("yes-no-rating", 1), {});
+  EXPECT_FALSE(card.setResult(yesNo->optionResults()[0]));
+  EXPECT_EQ(figureTexts(card), expected);
+}
+
 TEST_F(ResultPage, ASmallResultShowsEveryCardInOrder) {
   VotingResultPage& page = show("yes-no-rating", 3);
   const LazyColumn& cards = page.cards();
