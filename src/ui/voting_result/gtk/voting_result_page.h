@@ -23,8 +23,8 @@ class VotingResultPage : public Page {
   static constexpr size_t kFirstCards = 10;
 
   explicit VotingResultPage(std::shared_ptr<VotingResultController> controller);
-  // The result does not change while the screen is shown: everything is
-  // drawn once, when the page is made.
+  // The result does not change while the screen is shown: the page is
+  // filled once, when it is made; cards follow the scrolling on their own.
   void redraw() override {}
   // One item per option.
   [[nodiscard]] const LazyColumn& cards() const { return _cards; }
