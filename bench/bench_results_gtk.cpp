@@ -1,11 +1,13 @@
 // The results screen of a voting with 3,000 options (consensus-10, with a
 // bar chart per option): opening it until its first frame is drawn, beside
 // its floor, the same number of plain GTK rows (a label and a button each)
-// built and drawn in the same window. Two more figures without a floor:
-// the time until every card is built (they follow the first frame in idle
-// batches) with the longest time the window waited for the main loop
-// meanwhile ("longest_step_ms"), and the memory the built screen takes
-// ("rss_mb", resident size after building minus before).
+// built and drawn in the same window. Then, without a floor, scrolling the
+// screen from the top to the bottom a page at a time, each page drawn
+// before the next: the longest main-loop step meanwhile ("longest_step_ms",
+// which includes waiting for the next frame), the memory the screen takes
+// at the end ("rss_mb", resident size minus before opening; "rss_scroll_mb"
+// of it since the first frame) and the cards that have widgets then
+// ("cards_built").
 //
 // It needs a display; without one it runs itself again under xvfb-run.
 
@@ -116,31 +118,66 @@ void BM_OpenResults_Floor(benchmark::State& state) {
   }
 }
 
-// Until every card is built, one main-loop step at a time; no floor.
-void BM_OpenResultsAllCards(benchmark::State& state) {
+// Runs the main loop until the widget has drawn a frame and nothing is left
+// to do, and keeps the longest step.
+void settleTimed(Gtk::Widget& widget, double& longest) {
+  bool drawn = false;
+  auto connection = widget.signal_draw().connect(
+      [&drawn](const Cairo::RefPtr<Cairo::Context>&) {
+        drawn = true;
+        return false;
+      },
+      false);
+  while (!drawn || gtk_events_pending()) {
+    const gint64 started = g_get_monotonic_time();
+    gtk_main_iteration_do(!drawn);
+    longest = std::max(longest, static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
+  }
+  connection.disconnect();
+}
+
+// From the top to the bottom, a page at a time; no floor.
+void BM_ScrollResults(benchmark::State& state) {
   auto controller = results();
   double longest = 0;
   double memory = 0;
+  double scrolled = 0;
+  double built = 0;
   for (auto _ : state) {
     const double before = residentMegabytes();
     std::unique_ptr<Page> page = showResults(controller);
     auto* resultPage = dynamic_cast<VotingResultPage*>(page.get());
-    while (!resultPage->allCardsBuilt()) {
+    auto adjustment = resultPage->scroll().get_vadjustment();
+    settleTimed(*page, longest);
+    const double opened = residentMegabytes();
+    // The end moves while cards are measured; a bound keeps a fault from
+    // looping for ever.
+    for (int step = 0; step < 100000; ++step) {
+      const double end = adjustment->get_upper() - adjustment->get_page_size();
+      if (adjustment->get_value() >= end) break;
       const gint64 started = g_get_monotonic_time();
-      gtk_main_iteration_do(TRUE);
-      longest = std::max(longest, (g_get_monotonic_time() - started) / 1000.0);
+      adjustment->set_value(std::min(end, adjustment->get_value() + adjustment->get_page_size()));
+      longest = std::max(longest, static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
+      page->queue_draw();
+      settleTimed(*page, longest);
     }
-    waitForFrame(*page);
+    if (!resultPage->cards().widgetOf(kOptions - 1)) state.SkipWithError("last card not shown");
     memory = std::max(memory, residentMegabytes() - before);
+    scrolled = std::max(scrolled, residentMegabytes() - opened);
+    built = static_cast<double>(resultPage->cards().builtCount());
     closeUntimed(state, page);
   }
   state.counters["longest_step_ms"] = longest;
   state.counters["rss_mb"] = memory;
+  state.counters["rss_scroll_mb"] = scrolled;
+  state.counters["cards_built"] = built;
 }
 
+// Scrolling first: resident size only tells growth before the heap holds
+// the freed memory of other cases.
+BENCHMARK(BM_ScrollResults)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OpenResults)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenResults_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenResultsAllCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 

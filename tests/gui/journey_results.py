@@ -17,12 +17,14 @@ CONSENSUS = "Konsensierung (3 Punkte) – ausgezählt"
 YES_NO = "Ja-Nein Abstimmung – ausgezählt"
 
 
-def check_figure_is_no_tab_stop(client, name):
-    """A result figure is a button without action: named for screen
-    readers, but no tab stop."""
-    figure = client.find(name, "push button")
+def check_figure_is_text(client, name):
+    """A result figure is read as text: no tab stop, and not announced as
+    unavailable."""
+    figure = client.find(name, "label")
     if figure.focusable:
         raise AssertionError("the figure %r takes the focus" % name)
+    if not figure.sensitive:
+        raise AssertionError("the figure %r is announced as unavailable" % name)
 
 
 def scroll_down(times=10):
@@ -58,13 +60,15 @@ def read_consensus_result(client):
     client.wait_for_text("Ungültige Stimmzettel: 0")
     # The first option's mean, on a yellow button; the option with
     # abstentions only shows a dash.
-    check_figure_is_no_tab_stop(client, "Widerstand-Punkte: 0,75")
+    check_figure_is_text(client, "Widerstand-Punkte: 0,75")
     check_chart(client, "0: 4, 1: 2, 2: 2, ENTHALTUNG: 3")
+    # Each column of the chart reads its value with its count.
+    check_figure_is_text(client, "ENTHALTUNG: 3")
     client.shot("result-consensus")
     scroll_down(5)
     client.wait_for_text("Mehr Infos: https://example.org/sommerfest")
     scroll_down()
-    check_figure_is_no_tab_stop(client, "Widerstand-Punkte: –")
+    check_figure_is_text(client, "Widerstand-Punkte: –")
     client.wait_for_text("Enthaltungen: 11")
     client.shot("result-consensus-end")
 
@@ -83,8 +87,9 @@ def read_consensus_result(client):
 def read_yes_no_result(client):
     client.wait_for_text("Zusammenfassung der Auswertung", timeout=30)
     # 5 yes and 5 no: a tie, shown as no.
-    check_figure_is_no_tab_stop(client, "Zustimmung: NEIN")
+    check_figure_is_text(client, "Zustimmung: NEIN")
     check_chart(client, "Ja: 5, NEIN: 5, ENTHALTUNG: 1")
+    check_figure_is_text(client, "NEIN: 5")
     client.shot("result-yes-no")
 
 

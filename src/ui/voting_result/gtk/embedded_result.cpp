@@ -25,6 +25,16 @@ int countLineHeight(Gtk::Widget& widget) {
 
 }  // namespace
 
+void readAsText(Gtk::Widget& figure, const std::string& name) {
+  // Sensitive, or it is announced as unavailable; still no tab stop and it
+  // does nothing when clicked.
+  figure.set_sensitive(true);
+  figure.set_can_focus(false);
+  auto accessible = figure.get_accessible();
+  accessible->set_role(Atk::ROLE_LABEL);
+  accessible->set_name(name);
+}
+
 ResultBarArea::ResultBarArea(ResultBar bar) : _bar(std::move(bar)) {
   set_size_request(kBarWidth + 16, countLineHeight(*this) + kCountGap + kMaxBarHeight);
   set_halign(Gtk::ALIGN_CENTER);
@@ -58,26 +68,47 @@ bool ResultBarArea::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return true;
 }
 
+void ResultBarArea::setBar(ResultBar bar) {
+  _bar = std::move(bar);
+  queue_draw();
+}
+
 EmbeddedResult::EmbeddedResult(const OptionResult& result)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10) {
   set_halign(Gtk::ALIGN_START);
   for (const ResultBar& bar : result.bars) {
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-    column->pack_start(*Gtk::make_managed<ResultBarArea>(bar), Gtk::PACK_SHRINK);
-    // Figures only: no action, so no tab stop.
-    VotingIconOptions options{.size = VotingIconSize::small, .accessibleName = bar.spokenValue};
-    Gtk::Widget* button =
-        bar.round ? VotingIconWidget::circleButtonWidget(
-                        circleIconLook(bar.value, bar.colourIndex, bar.namedValue), options)
-                  : VotingIconWidget::squareButtonWidget(squareIconLook(bar.value, bar.namedValue),
-                                                         options);
+    auto* area = Gtk::make_managed<ResultBarArea>(bar);
+    column->pack_start(*area, Gtk::PACK_SHRINK);
+    auto* button = Gtk::make_managed<VotingIconWidget>();
     column->pack_start(*button, Gtk::PACK_SHRINK);
     pack_start(*column, Gtk::PACK_SHRINK);
+    _columns.push_back({area, button});
   }
   auto accessible = get_accessible();
   accessible->set_role(Atk::ROLE_CHART);
   accessible->set_name("Balkendiagramm");
-  accessible->set_description(result.chartDescription);
+  setResult(result);
+}
+
+bool EmbeddedResult::setResult(const OptionResult& result) {
+  if (result.bars.size() != _columns.size()) return false;
+  for (size_t n = 0; n < _columns.size(); ++n) {
+    const ResultBar& bar = result.bars[n];
+    auto [area, button] = _columns[n];
+    area->setBar(bar);
+    // Figures only: no action, so no tab stop.
+    VotingIconOptions options{.size = VotingIconSize::small};
+    if (bar.round) {
+      button->setCircle(circleIconLook(bar.value, bar.colourIndex, bar.namedValue), options);
+    } else {
+      button->setSquare(squareIconLook(bar.value, bar.namedValue), options);
+    }
+    // The value with its count, as the chart's description says it.
+    readAsText(*button, bar.spokenValue + ": " + std::to_string(bar.count));
+  }
+  get_accessible()->set_description(result.chartDescription);
+  return true;
 }
 
 }  // namespace vorlix

@@ -1,14 +1,17 @@
 #pragma once
 // The bar chart of one option's result: one column per vote value with the
 // count above its bar and the value as a small button below it. Screen
-// readers get the counts as the chart's description.
+// readers get the counts as the chart's description and read each column's
+// value with its count as text.
 
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 
+#include <string>
 #include <vector>
 
 #include "ui/voting_result/option_result.h"
+#include "widgets/voting_icon_widget.h"
 
 namespace vorlix {
 
@@ -20,6 +23,7 @@ class ResultBarArea : public Gtk::DrawingArea {
   static constexpr int kMaxBarHeight = 70;
 
   explicit ResultBarArea(ResultBar bar);
+  void setBar(ResultBar bar);
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -28,9 +32,23 @@ class ResultBarArea : public Gtk::DrawingArea {
   ResultBar _bar;
 };
 
+// A drawn figure (a vote value's button without action) that screen readers
+// read as text with this name, not as a button that is unavailable.
+void readAsText(Gtk::Widget& figure, const std::string& name);
+
 class EmbeddedResult : public Gtk::Box {
  public:
   explicit EmbeddedResult(const OptionResult& result);
+  // Shows another option's counts; false when it has another number of
+  // columns.
+  bool setResult(const OptionResult& result);
+
+ private:
+  struct Column {
+    ResultBarArea* bar;
+    VotingIconWidget* value;
+  };
+  std::vector<Column> _columns;
 };
 
 }  // namespace vorlix

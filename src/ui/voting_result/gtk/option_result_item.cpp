@@ -53,75 +53,116 @@ Gtk::Label* boldLabel(const std::string& text, double pixels = 0) {
   return label;
 }
 
-Gtk::Widget* figureWidget(const OptionResult& result) {
+Gtk::Widget* makeFigure(OptionResult::Figure figure) {
   using Figure = OptionResult::Figure;
-  switch (result.figure) {
+  switch (figure) {
     case Figure::resistance:
-      return VotingIconWidget::circleButtonWidget(
-          circleIconLook(std::nullopt, result.meanColourIndex, result.meanText),
-          {.size = VotingIconSize::middleResult,
-           .accessibleName = result.figureTitle + ": " + result.meanText});
     case Figure::approval:
-      return VotingIconWidget::squareButtonWidget(
-          squareIconLook(result.approvalValue),
-          {.size = VotingIconSize::middleResult,
-           .accessibleName =
-               result.figureTitle + ": " + (result.approvalValue == 1 ? "Ja" : "NEIN")},
-          true);
-    case Figure::count: {
-      auto* count = boldLabel(std::to_string(result.count), 26);
-      if (result.topCount) style(*count, "option-top-count");
-      count->get_accessible()->set_description(result.topCount ? "meiste Stimmen" : "");
-      return count;
-    }
+      return Gtk::make_managed<VotingIconWidget>();
+    case Figure::count:
+      return boldLabel("", 26);
     case Figure::none:
       return nullptr;
   }
   return nullptr;
 }
 
+void setFigure(Gtk::Widget& widget, const OptionResult& result) {
+  using Figure = OptionResult::Figure;
+  switch (result.figure) {
+    case Figure::resistance: {
+      auto& figure = static_cast<VotingIconWidget&>(widget);
+      figure.setCircle(circleIconLook(std::nullopt, result.meanColourIndex, result.meanText),
+                       {.size = VotingIconSize::middleResult});
+      readAsText(figure, result.figureTitle + ": " + result.meanText);
+      return;
+    }
+    case Figure::approval: {
+      auto& figure = static_cast<VotingIconWidget&>(widget);
+      figure.setSquare(squareIconLook(result.approvalValue), {.size = VotingIconSize::middleResult},
+                       true);
+      readAsText(figure, result.figureTitle + ": " + (result.approvalValue == 1 ? "Ja" : "NEIN"));
+      return;
+    }
+    case Figure::count: {
+      auto& count = static_cast<Gtk::Label&>(widget);
+      count.set_text(std::to_string(result.count));
+      if (result.topCount) {
+        style(count, "option-top-count");
+      } else {
+        count.get_style_context()->remove_class("option-top-count");
+      }
+      count.get_accessible()->set_description(result.topCount ? "meiste Stimmen" : "");
+      return;
+    }
+    case Figure::none:
+      return;
+  }
+}
+
 }  // namespace
 
 OptionResultItem::OptionResultItem(const OptionResult& result,
                                    std::function<void(const std::string&)> onLink)
-    : _column(Gtk::ORIENTATION_VERTICAL, 6), _onLink(std::move(onLink)) {
+    : _column(Gtk::ORIENTATION_VERTICAL, 6),
+      _header(Gtk::ORIENTATION_VERTICAL, 6),
+      _figureRow(Gtk::ORIENTATION_HORIZONTAL, 12),
+      _onLink(std::move(onLink)),
+      _figureKind(result.figure) {
   _frame.set_shadow_type(Gtk::SHADOW_NONE);
   _frame.get_style_context()->add_class("vorlix-card");
   style(_frame, "option-card");
   _column.get_style_context()->add_class("vorlix-card-content");
 
-  packOptionHeader(_column, result.name, linkSpans(result.description),
-                   [this](const std::string& url) {
-                     if (_onLink) _onLink(url);
-                   });
-  auto* divider = Gtk::make_managed<Gtk::Separator>();
-  divider->set_margin_top(6);
-  divider->set_margin_bottom(6);
-  _column.pack_start(*divider, Gtk::PACK_SHRINK);
+  _column.pack_start(_header, Gtk::PACK_SHRINK);
+  _divider.set_margin_top(6);
+  _divider.set_margin_bottom(6);
+  _column.pack_start(_divider, Gtk::PACK_SHRINK);
 
-  auto* figureRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  auto* figureTitle = boldLabel(result.figureTitle);
-  figureTitle->set_hexpand(true);
-  figureRow->pack_start(*figureTitle, Gtk::PACK_EXPAND_WIDGET);
-  if (Gtk::Widget* figure = figureWidget(result)) {
-    figure->set_valign(Gtk::ALIGN_CENTER);
-    figureRow->pack_end(*figure, Gtk::PACK_SHRINK);
+  _figureTitle = boldLabel("");
+  _figureTitle->set_hexpand(true);
+  _figureRow.pack_start(*_figureTitle, Gtk::PACK_EXPAND_WIDGET);
+  if ((_figure = makeFigure(_figureKind))) {
+    _figure->set_valign(Gtk::ALIGN_CENTER);
+    _figureRow.pack_end(*_figure, Gtk::PACK_SHRINK);
   }
-  _column.pack_start(*figureRow, Gtk::PACK_SHRINK);
+  _column.pack_start(_figureRow, Gtk::PACK_SHRINK);
 
-  for (const std::string& line : {result.votesLine, result.abstentionsLine}) {
-    auto* label = Gtk::make_managed<Gtk::Label>(line);
+  for (Gtk::Label* label : {&_votes, &_abstentions}) {
     label->set_xalign(0);
     _column.pack_start(*label, Gtk::PACK_SHRINK);
   }
   if (!result.bars.empty()) {
-    auto* chart = Gtk::make_managed<EmbeddedResult>(result);
-    chart->set_margin_top(10);
-    _column.pack_start(*chart, Gtk::PACK_SHRINK);
+    _chart = Gtk::make_managed<EmbeddedResult>(result);
+    _chart->set_margin_top(10);
+    _column.pack_start(*_chart, Gtk::PACK_SHRINK);
   }
   _frame.add(_column);
   add(_frame);
+  setResult(result);
   show_all_children();
+}
+
+bool OptionResultItem::setResult(const OptionResult& result) {
+  if (result.figure != _figureKind || result.bars.empty() != (_chart == nullptr)) return false;
+  if (_chart && !_chart->setResult(result)) return false;
+
+  for (Gtk::Widget* old : _header.get_children()) {
+    _header.remove(*old);
+    // Managed widgets are deleted with their parent; taken out, by hand.
+    delete old;
+  }
+  packOptionHeader(_header, result.name, linkSpans(result.description),
+                   [this](const std::string& url) {
+                     if (_onLink) _onLink(url);
+                   });
+  _header.show_all_children();
+
+  _figureTitle->set_text(result.figureTitle);
+  if (_figure) setFigure(*_figure, result);
+  _votes.set_text(result.votesLine);
+  _abstentions.set_text(result.abstentionsLine);
+  return true;
 }
 
 }  // namespace vorlix

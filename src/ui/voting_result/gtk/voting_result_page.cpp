@@ -1,7 +1,5 @@
 #include "ui/voting_result/gtk/voting_result_page.h"
 
-#include <glibmm/main.h>
-
 #include "ui/gtk/page_registry.h"
 #include "ui/markdown/gtk/markdown_view_page.h"
 #include "ui/voting_result/gtk/option_result_item.h"
@@ -25,7 +23,8 @@ VotingResultPage::VotingResultPage(std::shared_ptr<VotingResultController> contr
       _summary(VotingResultController::kSummaryTitle),
       _summaryLines(Gtk::ORIENTATION_VERTICAL, 4),
       _participants(controller->participantsLine()),
-      _invalid(controller->invalidLine()) {
+      _invalid(controller->invalidLine()),
+      _cards(_frame.scroll().get_vadjustment(), _frame.content().get_spacing()) {
   Gtk::Box& content = _frame.content();
 
   const Voting& voting = controller->voting;
@@ -53,30 +52,25 @@ VotingResultPage::VotingResultPage(std::shared_ptr<VotingResultController> contr
   content.pack_start(_summary, Gtk::PACK_SHRINK);
   show_all_children();
 
-  if (!buildMoreCards(kFirstCards)) return;
-  // The rest after the first frame with these cards was drawn.
-  buildAfterNextFrame(_building, [this] { return buildMoreCards(kCardsPerBatch); });
-}
-
-VotingResultPage::~VotingResultPage() { _building.disconnect(); }
-
-bool VotingResultPage::allCardsBuilt() const {
-  auto* screen = controllerAs<VotingResultController>();
-  return !screen || _built >= screen->optionResults().size();
-}
-
-bool VotingResultPage::buildMoreCards(size_t count) {
-  auto* screen = controllerAs<VotingResultController>();
-  if (!screen) return false;
-  const auto& results = screen->optionResults();
-  Gtk::Box& content = _frame.content();
-  for (size_t n = 0; n < count && _built < results.size(); ++n, ++_built) {
-    auto* card = Gtk::make_managed<OptionResultItem>(
-        results[_built], [this](const std::string& url) { openLink(url); });
-    content.pack_start(*card, Gtk::PACK_SHRINK);
-    card->show();
-  }
-  return _built < results.size();
+  // Widgets only for the cards in view: a voting with thousands of options
+  // opens at once, and memory follows what is shown.
+  _cards.setItems(
+      controller->optionResults().size(),
+      [this](size_t index) -> std::unique_ptr<Gtk::Widget> {
+        auto* screen = controllerAs<VotingResultController>();
+        // Taken down with its screen: an empty place until the page goes.
+        if (!screen) return std::make_unique<Gtk::Box>();
+        return std::make_unique<OptionResultItem>(
+            screen->optionResults().at(index), [this](const std::string& url) { openLink(url); });
+      },
+      [this](Gtk::Widget& widget, size_t index) {
+        auto* screen = controllerAs<VotingResultController>();
+        auto* card = dynamic_cast<OptionResultItem*>(&widget);
+        return screen && card && card->setResult(screen->optionResults().at(index));
+      },
+      kFirstCards);
+  content.pack_start(_cards, Gtk::PACK_SHRINK);
+  _cards.show();
 }
 
 void VotingResultPage::openLink(const std::string& url) {

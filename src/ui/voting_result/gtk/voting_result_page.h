@@ -11,29 +11,26 @@
 #include "ui/gtk/page.h"
 #include "ui/voting_result/voting_result_controller.h"
 #include "widgets/card_widget.h"
+#include "widgets/lazy_column.h"
 #include "widgets/page_frame.h"
 
 namespace vorlix {
 
 class VotingResultPage : public Page {
  public:
-  // Result cards built before the first frame; the others follow in batches
-  // of this size while the main loop is idle, so that a voting with
-  // thousands of options opens at once and the window keeps answering.
+  // Result cards built before the first frame (more than a screenful);
+  // afterwards the cards in view and half a screen around have widgets.
   static constexpr size_t kFirstCards = 10;
-  static constexpr size_t kCardsPerBatch = 10;
 
   explicit VotingResultPage(std::shared_ptr<VotingResultController> controller);
-  ~VotingResultPage() override;
-  // The result does not change while the screen is shown: everything is
-  // drawn once, when the page is made.
+  // The result does not change while the screen is shown: the page is
+  // filled once, when it is made; cards follow the scrolling on their own.
   void redraw() override {}
-  // Every result card is built.
-  [[nodiscard]] bool allCardsBuilt() const;
+  // One item per option.
+  [[nodiscard]] const LazyColumn& cards() const { return _cards; }
+  [[nodiscard]] ScrollBody& scroll() { return _frame.scroll(); }
 
  private:
-  // Builds up to `count` more cards; false once all are built.
-  bool buildMoreCards(size_t count);
   void openLink(const std::string& url);
 
   PageFrame _frame;
@@ -42,8 +39,7 @@ class VotingResultPage : public Page {
   Gtk::Label _participants;
   Gtk::Label _invalid;
   Gtk::Label _unreadable;
-  size_t _built = 0;
-  sigc::connection _building;
+  LazyColumn _cards;
 };
 
 }  // namespace vorlix
