@@ -93,11 +93,20 @@ void AdminEventEditSettingsPage::buildPanel(Panel& panel, std::size_t index, con
   panel.column.pack_start(panel.reset, Gtk::PACK_SHRINK);
   panel.column.set_margin_top(8);
   panel.expander.add(panel.column);
-  panel.expander.property_expanded().signal_changed().connect([this, &panel, index] {
-    auto* screen = controllerAs<C>();
-    if (screen && screen->expanded[index] != panel.expander.get_expanded())
-      screen->onTogglePanel(index);
-  });
+  // The controller holds whether a panel is open: a click or the keyboard
+  // asks it, and the redraw opens or closes the panel.
+  panel.page = this;
+  panel.index = index;
+  g_signal_connect(panel.expander.gobj(), "activate", G_CALLBACK(&onPanelActivate), &panel);
+}
+
+void AdminEventEditSettingsPage::onPanelActivate(GtkExpander* expander, gpointer data) {
+  g_signal_stop_emission_by_name(expander, "activate");
+  auto* panel = static_cast<Panel*>(data);
+  if (auto* screen = panel->page->controllerAs<C>()) {
+    screen->onTogglePanel(panel->index);
+    panel->page->redraw();
+  }
 }
 
 void AdminEventEditSettingsPage::redraw() {

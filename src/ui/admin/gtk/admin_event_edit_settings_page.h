@@ -36,7 +36,12 @@ class AdminEventEditSettingsPage : public Page {
     Gtk::Label title;
     Gtk::Box column{Gtk::ORIENTATION_VERTICAL, 8};
     ButtonSub reset;
+    AdminEventEditSettingsPage* page = nullptr;
+    std::size_t index = 0;
   };
+  // A click or the keyboard on a panel's header asks the controller; the
+  // redraw then opens or closes the panel.
+  static void onPanelActivate(GtkExpander* expander, gpointer data);
   TableTextField& addField(Gtk::Box& column, Field field, const char* label, bool bold = false);
   void buildPanel(Panel& panel, std::size_t index, const char* title,
                   std::array<std::pair<Field, const char*>, 3> rows);
