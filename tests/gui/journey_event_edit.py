@@ -67,10 +67,15 @@ def main():
         client.press("Weiter")
         client.wait_for_text("Voraussichtliche Teilnehmerzahl")
         client.type_into(client.find("Voraussichtliche Teilnehmerzahl", "text"), "30")
-        client.find(CODE_PANEL, "toggle button").click()
+        # The panel opens from the keyboard, as it does for a click.
+        client.find(CODE_PANEL, "toggle button").grabFocus()
+        time.sleep(0.3)
+        rawinput.pressKey("Return")
         time.sleep(0.5)
         # Codes of two characters: the server refuses, this screen says why.
+        client.shot("settings-panel-open")
         client.type_into(client.find(CODE_LENGTH, "text"), "2")
+        client.shot("settings-code-typed")
         client.press("Veranstaltung erzeugen")
         client.wait_for_text("lot_code_rules", timeout=30)
         client.find("Veranstaltung erzeugen", "push button")
