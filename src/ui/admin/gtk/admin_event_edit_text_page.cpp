@@ -81,10 +81,14 @@ AdminEventEditTextPage::AdminEventEditTextPage(
   };
   _generalColumn.pack_start(_name, Gtk::PACK_SHRINK);
   _date.editor().get_accessible()->set_name(C::kDate);
-  _date.set_hexpand(true);
-  _dateRow.pack_start(_date, Gtk::PACK_EXPAND_WIDGET);
+  // At most 300 pixels wide, at the start of the row with its button beside it.
+  _date.set_size_request(300, -1);
+  _date.set_halign(Gtk::ALIGN_START);
+  _date.set_hexpand(false);
+  _dateRow.pack_start(_date, Gtk::PACK_SHRINK);
   _dateEdit.get_accessible()->set_name("Datum ändern");
   _dateEdit.set_valign(Gtk::ALIGN_END);
+  _dateEdit.set_halign(Gtk::ALIGN_START);
   // Its content shows; the redraw shows or hides the button.
   _dateEdit.show_all();
   _dateEdit.set_no_show_all(true);
