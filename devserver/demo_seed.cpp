@@ -223,6 +223,13 @@ class Seeder {
                             .description = "Ελληνικά, 中文 und Größenangaben in einer Beschreibung",
                             .statuses = {},
                             .openTitle = "Ψηφοφορία: Bäume für die Straße – 投票"}));
+    // Still being planned: codes are its way of taking part, but none were
+    // made yet, so its settings can still be changed.
+    events.push_back(event({.name = "Sommerfest in Planung",
+                            .inDays = 90,
+                            .description = "Noch ohne Teilnahmecodes und Abstimmungen",
+                            .statuses = {},
+                            .alsoOpen = false}));
     return Json{{"groupId", "verein"},
                 {"admin", admin},
                 {"eventAdmin", eventAdmin},

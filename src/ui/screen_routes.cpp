@@ -13,8 +13,6 @@ std::map<ScreenRoute, ScreenRoutes::Factory>& standIns() {
 // The screens of the routes that are built.
 std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
   switch (route) {
-    case ScreenRoute::adminEventEditText:
-    case ScreenRoute::adminEventEditSettings:
     case ScreenRoute::adminEventLots:
     case ScreenRoute::adminEventParticipants:
     case ScreenRoute::adminVoting:
@@ -32,10 +30,6 @@ std::shared_ptr<ScreenController> ScreenRoutes::make(ScreenRoute route) {
 
 std::string_view ScreenRoutes::name(ScreenRoute route) {
   switch (route) {
-    case ScreenRoute::adminEventEditText:
-      return "admin_event_edit_text";
-    case ScreenRoute::adminEventEditSettings:
-      return "admin_event_edit_settings";
     case ScreenRoute::adminEventLots:
       return "admin_event_lots";
     case ScreenRoute::adminEventParticipants:

@@ -19,8 +19,6 @@
 namespace vorlix {
 
 enum class ScreenRoute {
-  adminEventEditText,
-  adminEventEditSettings,
   adminEventLots,
   adminEventParticipants,
   adminVoting,

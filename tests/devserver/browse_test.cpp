@@ -84,7 +84,8 @@ TEST_F(Browse, EventListHonoursItsFlags) {
                          {"Include-Voting-Count", false},
                          {"Include-Open-Votings", false},
                          {"Include-Admin-Info", false}});
-  ASSERT_EQ(bare.size(), 4u);
+  // Four club events and the one still being planned, listed last.
+  ASSERT_EQ(bare.size(), 5u);
   EXPECT_EQ(bare[0].eventId, eventId(0));
   EXPECT_EQ(bare[0].votingCount.open, 0);
   EXPECT_TRUE(bare[0].votings.empty());
@@ -92,13 +93,14 @@ TEST_F(Browse, EventListHonoursItsFlags) {
   EXPECT_FALSE(bare[0].paperLots);
   EXPECT_TRUE(bare[1].paperLots);
   EXPECT_TRUE(bare[2].lotCodes && bare[2].paperLots);
+  EXPECT_TRUE(bare[4].lotCodes && !bare[4].paperLots);
 
   auto full = events(Map{{"Group-Id", "verein"},
                          {"Include-Voting-Count", true},
                          {"Include-Open-Votings", true},
                          {"Include-Admin-Info", true},
                          {"From", adminId()}});
-  ASSERT_EQ(full.size(), 4u);
+  ASSERT_EQ(full.size(), 5u);
   EXPECT_EQ(full[0].votingCount.open, 9);
   EXPECT_EQ(full[0].votingCount.idle, 9);
   EXPECT_EQ(full[2].votingCount.finished, 9);

@@ -16,14 +16,15 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
     DevServer first(serverOptions(true, data.path()));
     demo = first.demo();
   }
-  // Four club events, forty council sessions with one code each, then the
-  // synod's event with two.
-  ASSERT_EQ(demo["events"].size(), 45u);
+  // Four club events, forty council sessions with one code each, the
+  // synod's event with two, then a club event still without codes.
+  ASSERT_EQ(demo["events"].size(), 46u);
   const size_t codes[] = {5, 0, 3, 2};
   const size_t paper[] = {0, 3, 2, 0};
   for (size_t i = 0; i < demo["events"].size(); ++i) {
     const auto& event = demo["events"][i];
-    EXPECT_EQ(event["lotCodes"].size(), i < 4 ? codes[i] : i == 44 ? 2u : 1u) << i;
+    EXPECT_EQ(event["lotCodes"].size(), i < 4 ? codes[i] : i == 44 ? 2u : i == 45 ? 0u : 1u)
+        << i;
     EXPECT_EQ(event["paperCredentials"].size(), i < 4 ? paper[i] : 0u) << i;
     // Default rules: codes of 24 characters in blocks of four, TANs of 16,
     // user ids "p" + four digits + check digit.
@@ -42,7 +43,7 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
   ServerResponse events =
       peer.send(Map{{"Message-Type", "event-list-request"}, {"Group-Id", "verein"}});
   ASSERT_EQ(events.statusCode, 200) << describe(events);
-  EXPECT_EQ(events.map().get("Events").asList().size(), 4u);
+  EXPECT_EQ(events.map().get("Events").asList().size(), 5u);
 
   // Names in Greek and Chinese script reach the client unchanged, and the
   // subgroup has no events at all.

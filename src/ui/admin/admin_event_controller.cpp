@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "ui/admin/admin_event_edit_settings_controller.h"
+#include "ui/admin/admin_event_edit_text_controller.h"
 #include "ui/admin/voting_change_status.h"
 #include "ui/alert_dialog_error_box.h"
 #include "ui/voting/voting_list_controller.h"
@@ -157,11 +159,14 @@ Task<void> AdminEventController::openRouteAndRedraw(ScreenRoute route) {
 }
 
 Task<void> AdminEventController::onEventEditText() {
-  co_await openRouteAndRedraw(ScreenRoute::adminEventEditText);
+  co_await openAbove(AdminEventEditTextController::create(account, event, group, server));
+  // An accepted edit is in the shared record now.
+  updateMe();
 }
 
 Task<void> AdminEventController::onEventEditSettings() {
-  co_await openRouteAndRedraw(ScreenRoute::adminEventEditSettings);
+  co_await openAbove(AdminEventEditSettingsController::create(account, event, group, server));
+  updateMe();
 }
 
 Task<void> AdminEventController::onManageCodes() {

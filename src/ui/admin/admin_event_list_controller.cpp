@@ -3,7 +3,7 @@
 #include "app/main_controller.h"
 #include "objects/storage/user_box.h"
 #include "ui/admin/admin_event_controller.h"
-#include "ui/screen_routes.h"
+#include "ui/admin/admin_event_edit_text_controller.h"
 #include "utils/log.h"
 #include "utils/s_utils.h"
 
@@ -127,8 +127,10 @@ Task<void> AdminEventListController::onCreateNewEvent() {
   if (!AdminController::allowed(admin.get(), EditType::eventCreate,
                                 selectedGroup.value_or(Group())))
     co_return;
-  if (auto editor = ScreenRoutes::make(ScreenRoute::adminEventEditText))
-    co_await openAbove(std::move(editor));
+  // The text editor hands the new event on to the settings editor, which
+  // reloads this list once the server has defined it.
+  co_await openAbove(
+      AdminEventEditTextController::create(account, nullptr, *selectedGroup, server));
   updateMe();
 }
 

@@ -16,7 +16,9 @@ void installAdminStyle() {
         ".admin-status-red { color: #F44336; }\n"
         ".admin-status-green { color: #4CAF50; }\n"
         ".admin-status-grey { color: rgba(0,0,0,0.45); }\n"
-        ".admin-small { font-size: 90%; }\n");
+        ".admin-small { font-size: 90%; }\n"
+        ".admin-read-only { color: #F44336; font-size: 90%; }\n"
+        ".admin-bold { font-weight: bold; }\n");
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     return true;
