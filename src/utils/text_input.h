@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "utils/utf8_offset.h"
+
 namespace vorlix {
 
 struct TextInput {
@@ -23,9 +25,10 @@ struct TextInput {
     OPENSSL_cleanse(text.data(), text.size());
     clear();
   }
+  // The cursor goes after the last character (not byte) of the new text.
   void setText(std::string value) {
     text = std::move(value);
-    selectionStart = selectionEnd = static_cast<int>(text.size());
+    selectionStart = selectionEnd = utf8Length(text);
   }
 };
 

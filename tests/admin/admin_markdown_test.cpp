@@ -44,6 +44,17 @@ TEST(MarkdownEditor, FormatsPutMarkupAroundTheSelectedCharacters) {
   }
 }
 
+// A text given to the editor has the cursor after its last character, so
+// a button pressed at once adds its markup at the end, also after
+// characters of several bytes.
+TEST(MarkdownEditor, ATextGivenStartsWithTheCursorAtItsEnd) {
+  auto editor = AdminMarkdownController::create("Straße – 会议", "Titel");
+  EXPECT_EQ(editor->textController.selectionStart, 11);
+  editor->applyFormat(0);
+  EXPECT_EQ(editor->textController.text, "Straße – 会议****");
+  EXPECT_EQ(editor->textController.selectionEnd, 13);
+}
+
 // The first press leaves the cursor inside the markup, so a second press
 // adds a pair there rather than taking the first away.
 TEST(MarkdownEditor, PressingTwiceAddsMarkupAndTakesNoneAway) {
