@@ -29,6 +29,9 @@ class ListTile : public Gtk::ListBox {
   void setTitle(const std::string& title);
   void setSubtitle(const std::string& subtitle);
   void setOnTap(std::function<void()> onTap);
+  // For a row whose trailing button does what a click on the row does: the
+  // row stays clickable but leaves the Tab stop to the button.
+  void leaveFocusToTrailing();
 
  private:
   Gtk::ListBoxRow _row;
@@ -37,6 +40,7 @@ class ListTile : public Gtk::ListBox {
   Gtk::Label _title;
   Gtk::Label _subtitle;
   std::function<void()> _onTap;
+  bool _focusOnTrailing = false;
 };
 
 class CardWidget : public CenteredWidth {

@@ -6,6 +6,7 @@
 #include <pangomm/attrlist.h>
 
 #include "widgets/popup_menu_filter.h"
+#include "widgets/selectable_text.h"
 
 namespace vorlix {
 
@@ -14,7 +15,7 @@ ServerErrorMessage::ServerErrorMessage() : _panel(Gtk::ORIENTATION_VERTICAL, 4) 
   set_reveal_child(false);
   set_valign(Gtk::ALIGN_END);
   _panel.get_style_context()->add_class("server-error-panel");
-  _message.set_selectable(true);
+  makeSelectableText(_message);
   _message.set_line_wrap(true);
   _message.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   _message.set_xalign(0);

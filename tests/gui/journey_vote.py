@@ -68,6 +68,7 @@ def main():
         client.open_browser("Demo-Verein")
         client.find(EVENT, "list item", timeout=30).click()
         client.wait_for_text("Bitte gebe Deinen Teilnahmecode ein")
+        client.check_screen("code")
         entry = client.find("Teilnahmecode", "text")
         entry.grabFocus()
         rawinput.typeText(code.replace("-", ""))
@@ -75,15 +76,18 @@ def main():
         client.press("Anmelden")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
         client.shot("voting-list")
+        client.check_screen("voting-list")
 
         # Consensus-10 with the keyboard alone.
         client.open_voting("Konsensierung (10 Punkte) – aktiv")
         client.wait_for_text("Deine Widerstand-Punkte")
+        client.check_screen("ballot-consensus")
         opener = client.find("Neue Vereinsfahne: Widerstandspunkte ?, Auswahl öffnen")
         opener.grabFocus()
         key("Return")
         client.wait_for_text("Widerstandspunkte")
         client.shot("popup")
+        client.check_screen("consensus-popup")
         # The focus starts on ENTHALTUNG; Tab walks 0, 1, 2, 3.
         key("Tab", 4)
         key("Return")
@@ -110,6 +114,7 @@ def main():
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
         client.find("abgestimmt", "icon")
         client.shot("consensus-voted")
+        client.check_screen("voting-list-voted")
         ballots, ids = stored_ballots("consensus-10", event["id"])
         if any(len(i) != 36 for i in ids):
             raise AssertionError("the demo's consensus-10 options have no UUIDs: %r" % ids)
@@ -120,10 +125,11 @@ def main():
         # Yes/no with the answer buttons.
         client.open_voting("Ja-Nein Abstimmung – aktiv")
         client.wait_for_text("Deine Zustimmung")
+        client.check_screen("ballot-yes-no")
         activate(client, "Neue Vereinsfahne: Ja")
         activate(client, "Sommerfest: NEIN")
         activate(client, "Beitragserhöhung: Enthaltung")
-        client.find("Sommerfest: Deine Zustimmung 0")
+        client.find("Sommerfest: Deine Zustimmung NEIN")
         client.shot("yes-no-filled")
         activate(client, "Abstimmen (3 von 3)")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
@@ -131,11 +137,13 @@ def main():
         # Multiple choice: the third tick is refused with the notice.
         client.open_voting("Multiple Choice (2) – aktiv")
         client.wait_for_text("Deine Auswahl (max: 2)")
+        client.check_screen("ballot-multiple-choice")
         activate(client, "Mira", "check box")
         activate(client, "Jonas", "check box")
         activate(client, "Lea", "check box")
         client.wait_for_text("Anzahl der Optionen überschritten", timeout=10)
         client.shot("multiple-choice-limit")
+        client.check_screen("limit-dialog")
         client.press("ok")
         if client.find("Lea", "check box").checked:
             raise AssertionError("the refused option stays ticked")

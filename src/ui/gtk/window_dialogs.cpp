@@ -23,6 +23,15 @@ namespace {
 constexpr const char* kTag = "WindowDialogs";
 constexpr const char* kCancel = "Abbrechen";
 
+// A screen reader names a dialog by its title, not by its kind ("Question"),
+// and reads the message with it.
+void nameDialog(Gtk::Window& dialog, const std::string& title, const std::string& message) {
+  dialog.set_title(title);
+  auto accessible = dialog.get_accessible();
+  accessible->set_name(title.empty() ? message : title);
+  if (!title.empty()) accessible->set_description(message);
+}
+
 class TextDialog : public Gtk::Dialog {
  public:
   explicit TextDialog(const TextInputDialog& request) : Gtk::Dialog(request.title, true) {
@@ -37,6 +46,9 @@ class TextDialog : public Gtk::Dialog {
     _entry.set_width_chars(40);
     if (!request.message.empty()) area->pack_start(_message, Gtk::PACK_SHRINK);
     area->pack_start(_entry, Gtk::PACK_SHRINK);
+    // The field is what the message asks for.
+    _entry.get_accessible()->set_name(request.message.empty() ? request.title : request.message);
+    nameDialog(*this, request.title, request.message);
     add_button(request.cancelLabel, Gtk::RESPONSE_CANCEL);
     add_button(request.okLabel, Gtk::RESPONSE_OK)
         ->get_style_context()
@@ -181,13 +193,14 @@ Task<void> WindowDialogs::showOk(std::string title, std::string message,
   auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(title, false, Gtk::MESSAGE_OTHER,
                                                                  Gtk::BUTTONS_NONE, true));
   if (!message.empty()) dialog->set_secondary_text(message);
+  nameDialog(*dialog, title, message);
   dialog->add_button(okLabel, Gtk::RESPONSE_OK);
   dialog->set_default_response(Gtk::RESPONSE_OK);
   dialog->signal_response().connect([this, dialog, done](int) {
     done.complete(true);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_await done;
 }
 
@@ -196,6 +209,12 @@ Task<bool> WindowDialogs::showOkCancel(OkCancelDialog request) {
   auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(
       request.title, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true));
   if (!request.message.empty()) dialog->set_secondary_text(request.message);
+  nameDialog(*dialog, request.title, request.message);
+  // Escape gives the cancelling answer; the dialog says so to whoever
+  // cannot see the buttons.
+  const std::string spoken = dialog->get_accessible()->get_description();
+  dialog->get_accessible()->set_description(spoken + (spoken.empty() ? "" : "\n") +
+                                            "Esc: " + request.cancelLabel);
   dialog->add_button(request.cancelLabel, Gtk::RESPONSE_CANCEL);
   Gtk::Button* ok = dialog->add_button(request.okLabel, Gtk::RESPONSE_OK);
   ok->get_style_context()->add_class(request.destructive ? "destructive-action"
@@ -206,7 +225,7 @@ Task<bool> WindowDialogs::showOkCancel(OkCancelDialog request) {
     done.complete(response == Gtk::RESPONSE_OK);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_return co_await done;
 }
 
@@ -217,7 +236,7 @@ Task<std::optional<std::string>> WindowDialogs::showTextInput(TextInputDialog re
     done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->text()) : std::nullopt);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_return co_await done;
 }
 
@@ -232,7 +251,7 @@ Task<std::optional<CalendarDate>> WindowDialogs::pickDate(std::optional<Calendar
     done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->date()) : std::nullopt);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_return co_await done;
 }
 
@@ -247,7 +266,7 @@ Task<std::optional<TimeOfDay>> WindowDialogs::pickTime(std::optional<TimeOfDay> 
     done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->time()) : std::nullopt);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_return co_await done;
 }
 

@@ -1,0 +1,35 @@
+#include "widgets/drop_down_name.h"
+
+#include <atkmm/object.h>
+#include <gtkmm/togglebutton.h>
+
+namespace vorlix {
+namespace {
+
+void nameInnerButton(Gtk::ComboBox& dropDown, const std::string& spoken) {
+  // The button is an internal child: forall, not foreach, reaches it.
+  gtk_container_forall(
+      GTK_CONTAINER(dropDown.gobj()),
+      [](GtkWidget* child, gpointer data) {
+        if (GTK_IS_TOGGLE_BUTTON(child)) {
+          AtkObject* accessible = gtk_widget_get_accessible(child);
+          atk_object_set_name(accessible, static_cast<const std::string*>(data)->c_str());
+        }
+      },
+      const_cast<std::string*>(&spoken));
+}
+
+}  // namespace
+
+void nameDropDown(Gtk::ComboBox& dropDown, const std::string& name,
+                  std::function<std::string()> chosen) {
+  dropDown.get_accessible()->set_name(name);
+  auto update = [&dropDown, name, chosen = std::move(chosen)] {
+    const std::string entry = chosen ? chosen() : std::string();
+    nameInnerButton(dropDown, entry.empty() ? name : name + ": " + entry);
+  };
+  update();
+  dropDown.signal_changed().connect(update);
+}
+
+}  // namespace vorlix
