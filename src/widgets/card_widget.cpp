@@ -57,6 +57,12 @@ ListTile::ListTile(const std::string& title, const std::string& subtitle, Gtk::W
   _subtitle.set_visible(!subtitle.empty());
 }
 
+bool ListTile::Row::on_focus(Gtk::DirectionType direction) {
+  if (get_can_focus()) return Gtk::ListBoxRow::on_focus(direction);
+  Gtk::Widget* child = get_child();
+  return child && child->child_focus(direction);
+}
+
 void ListTile::setTitle(const std::string& title) {
   if (_title.get_text() != shownPart(title)) setLongText(_title, title);
   // The row is what takes the focus: a screen reader says its title (whole,

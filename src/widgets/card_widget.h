@@ -34,7 +34,14 @@ class ListTile : public Gtk::ListBox {
   void leaveFocusToTrailing();
 
  private:
-  Gtk::ListBoxRow _row;
+  // A row that is no Tab stop hands the focus to the controls in it; the
+  // list's own row focus would swallow the Tab and focus nothing.
+  class Row : public Gtk::ListBoxRow {
+   protected:
+    bool on_focus(Gtk::DirectionType direction) override;
+  };
+
+  Row _row;
   Gtk::Grid _grid;
   Gtk::Box _texts;
   Gtk::Label _title;

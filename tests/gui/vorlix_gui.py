@@ -353,6 +353,18 @@ def _top_window(app):
     return (dialogs or active or windows)[-1]
 
 
+def _walk(window):
+    """The showing objects below the window."""
+    stack = [window]
+    while stack:
+        node = stack.pop()
+        states = _states(node)
+        if states is None or not states.contains(pyatspi.STATE_SHOWING):
+            continue
+        yield node
+        stack.extend(reversed(_children(node)))
+
+
 def _controls(window):
     """The showing, enabled controls below the window, in tree order."""
     found = []
@@ -370,6 +382,30 @@ def _controls(window):
                 found.append(node)
         stack.extend(reversed(_children(node)))
     return found
+
+
+def _activate(client, window, again=False):
+    """Gives the window the keyboard as a desktop's window manager would:
+    the virtual display has none, and its keyboard follows the pointer,
+    which a window learns when the pointer comes in."""
+    states = _states(window)
+    if states is None or (states.contains(pyatspi.STATE_ACTIVE) and not again):
+        return
+    try:
+        x, y = window.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+        width, height = window.queryComponent().getSize()
+    except Exception:
+        return
+    # Out (the free corner of the display) and in again.
+    pyatspi.Registry.generateMouseEvent(1279, 799, "abs")
+    client.focus.pump(0.1)
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, "abs")
+    deadline = time.time() + 3
+    while time.time() < deadline and not _states(window).contains(pyatspi.STATE_ACTIVE):
+        client.focus.pump(0.1)
+    if not _states(window).contains(pyatspi.STATE_ACTIVE):
+        print("the window %r at %r size %r did not become active" % (
+            window.name, (x, y), (width, height)), file=sys.stderr)
 
 
 def _screen_root(window):
@@ -443,9 +479,21 @@ def check_screen(client, name):
     ends with the focus back on the first stop. The figures of every call
     go to a11y.jsonl in the screenshot folder; with VORLIX_A11Y_MEASURE_ONLY=1
     it only records them."""
-    window = _screen_root(_top_window(client.app))
+    # The events so far bring the cached states up to date.
+    client.focus.pump(0.2)
+    top = _top_window(client.app)
+    _activate(client, top)
+    window = _screen_root(top)
     faults = []
     focused = client.focus.focused()
+    if focused is None:
+        # A window left by a closed dialog may not know it has the keyboard.
+        _activate(client, top, again=True)
+        focused = client.focus.focused()
+    if focused is None:
+        # The event may have come before the window had the keyboard.
+        focused = next((n for n in _walk(window)
+                        if _states(n).contains(pyatspi.STATE_FOCUSED)), None)
     if focused is None or not _inside(focused, window):
         faults.append("the focus is not on the screen (%s)" % (
             _describe(focused) if focused is not None else "nothing focused"))

@@ -100,7 +100,11 @@ AppWindow::AppWindow()
   });
 
   signal_hierarchy_changed().connect([this](Gtk::Widget*) {
-    if (Gtk::Window* window = toplevel()) _focus.watch(*window);
+    if (Gtk::Window* window = toplevel()) {
+      _focus.watch(*window);
+      // The start screen came before the window.
+      _focus.placeSoon();
+    }
   });
 
   add_events(Gdk::KEY_PRESS_MASK);

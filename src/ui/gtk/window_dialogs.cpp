@@ -171,6 +171,15 @@ D* WindowDialogs::keepDialog(std::unique_ptr<D> dialog) {
   D* raw = dialog.get();
   if (Gtk::Window* parent = _parent()) raw->set_transient_for(*parent);
   raw->set_modal(true);
+  // Showing leaves the keyboard to the window manager; once the dialog is
+  // on screen it asks for the keyboard itself, so that the focus is in the
+  // dialog also where no window manager hands it over.
+  raw->signal_map_event().connect(
+      [raw](GdkEventAny*) {
+        raw->present();
+        return false;
+      },
+      true);
   _dialogs.push_back(std::move(dialog));
   return raw;
 }
