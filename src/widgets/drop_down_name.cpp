@@ -6,17 +6,20 @@
 namespace vorlix {
 namespace {
 
+void nameToggles(GtkWidget* widget, gpointer spoken) {
+  if (GTK_IS_TOGGLE_BUTTON(widget)) {
+    atk_object_set_name(gtk_widget_get_accessible(widget),
+                        static_cast<const std::string*>(spoken)->c_str());
+    return;
+  }
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), &nameToggles, spoken);
+}
+
 void nameInnerButton(Gtk::ComboBox& dropDown, const std::string& spoken) {
-  // The button is an internal child: forall, not foreach, reaches it.
-  gtk_container_forall(
-      GTK_CONTAINER(dropDown.gobj()),
-      [](GtkWidget* child, gpointer data) {
-        if (GTK_IS_TOGGLE_BUTTON(child)) {
-          AtkObject* accessible = gtk_widget_get_accessible(child);
-          atk_object_set_name(accessible, static_cast<const std::string*>(data)->c_str());
-        }
-      },
-      const_cast<std::string*>(&spoken));
+  // The button is an internal child, maybe in a box of its own: forall, not
+  // foreach, reaches it.
+  gtk_container_forall(GTK_CONTAINER(dropDown.gobj()), &nameToggles,
+                       const_cast<std::string*>(&spoken));
 }
 
 }  // namespace

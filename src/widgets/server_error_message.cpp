@@ -35,11 +35,19 @@ ServerErrorMessage::ServerErrorMessage() : _panel(Gtk::ORIENTATION_VERTICAL, 4) 
   _panel.pack_start(_copy, Gtk::PACK_SHRINK);
   add(_panel);
   _panel.show_all();
+  // A shut panel is out of the keyboard's and the screen reader's way: its
+  // copy button would stand there without an error.
+  property_child_revealed().signal_changed().connect([this] {
+    if (!get_reveal_child() && !get_child_revealed()) _panel.hide();
+  });
+  _panel.hide();
+  _panel.set_no_show_all(true);
 }
 
 void ServerErrorMessage::showMessage(const std::string& message, std::string clipboardText) {
   _message.set_text("\n" + message + "\n");
   _clipboardText = std::move(clipboardText);
+  _panel.show();
   show();
   set_reveal_child(true);
   _timer.start(kShowFor, [this] { onTimeout(); });

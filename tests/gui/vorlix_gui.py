@@ -353,34 +353,49 @@ def _top_window(app):
     return (dialogs or active or windows)[-1]
 
 
+def _drawn(node):
+    """Whether the object takes room (scrolled out of view or not); one
+    hidden in a shut revealer has none."""
+    try:
+        width, height = node.queryComponent().getSize()
+    except Exception:
+        return False
+    return width > 0 and height > 0
+
+
 def _walk(window):
-    """The showing objects below the window."""
-    stack = [window]
+    """The objects of the window a person can see or scroll to: showing
+    ones, and below a showing scrolled area the visible ones out of view
+    (GTK calls only what is in view showing)."""
+    # The cached states go stale: GTK says nothing when a widget scrolls
+    # or is laid out into view.
+    try:
+        window.clear_cache()
+    except Exception:
+        pass
+    stack = [(window, False)]
     while stack:
-        node = stack.pop()
+        node, scrolled = stack.pop()
         states = _states(node)
-        if states is None or not states.contains(pyatspi.STATE_SHOWING):
+        if states is None or not (states.contains(pyatspi.STATE_SHOWING) or (
+                scrolled and states.contains(pyatspi.STATE_VISIBLE) and _drawn(node))):
             continue
         yield node
-        stack.extend(reversed(_children(node)))
+        below = scrolled or (node.getRoleName() in ("scroll pane", "viewport")
+                             and states.contains(pyatspi.STATE_SHOWING))
+        stack.extend((child, below) for child in reversed(_children(node)))
 
 
 def _controls(window):
-    """The showing, enabled controls below the window, in tree order."""
+    """The enabled controls below the window, in tree order."""
     found = []
-    stack = [window]
-    while stack:
-        node = stack.pop()
-        states = _states(node)
-        if states is None or not states.contains(pyatspi.STATE_SHOWING):
-            continue
+    for node in _walk(window):
         role = node.getRoleName()
         if node is not window and role in CONTROL_ROLES \
-                and states.contains(pyatspi.STATE_SENSITIVE):
+                and _states(node).contains(pyatspi.STATE_SENSITIVE):
             # A list item that takes no focus belongs to a shut drop-down.
-            if role != "list item" or states.contains(pyatspi.STATE_FOCUSABLE):
+            if role != "list item" or _states(node).contains(pyatspi.STATE_FOCUSABLE):
                 found.append(node)
-        stack.extend(reversed(_children(node)))
     return found
 
 
@@ -421,6 +436,11 @@ def _screen_root(window):
             return node
         stack.extend(_children(node))
     return window
+
+
+def _unnamed(node):
+    label = (node.name or "").strip().lower()
+    return label in GENERIC_NAMES or label == node.getRoleName()
 
 
 def _holds_link(node):
@@ -466,6 +486,31 @@ def _tab_walk(client, window, limit):
     return reached
 
 
+def _in_scroller(node):
+    try:
+        node = node.parent
+        while node is not None:
+            if node.getRoleName() == "scroll pane":
+                return True
+            node = node.parent
+    except Exception:
+        pass
+    return False
+
+
+def _scroll_back(client, reached):
+    """The walk left the screen scrolled to its last stop: Tab to the first
+    stop in the scrolled body (which scrolls it back) and Shift+Tab back to
+    the start."""
+    first = next((i for i, node in enumerate(reached)
+                  if node is not None and _in_scroller(node)), 0)
+    for key in ["Tab"] * first + ["ISO_Left_Tab"] * first:
+        pyatspi.Registry.generateKeyboardEvent(rawinput.keyNameToKeySym(key), None,
+                                               pyatspi.KEY_SYM)
+        client.focus.pump(0.05)
+    client.focus.pump(0.2)
+
+
 def check_screen(client, name):
     """Checks the screen or dialog on top as a keyboard and screen-reader
     user meets it, and fails the journey when:
@@ -501,16 +546,19 @@ def check_screen(client, name):
     reached = _tab_walk(client, window, 2 * len(controls) + 8)
     # Long lists build their rest after the first frame: what came meanwhile
     # counts too.
-    later = _controls(window)
-    if len(later) != len(controls):
+    for _ in range(3):
+        later = _controls(window)
+        if later == controls:
+            break
         controls = later
         reached = _tab_walk(client, window, 2 * len(controls) + 8)
+    _scroll_back(client, reached)
     unnamed, unreached, stops, toggles = [], [], [], []
     for node in controls:
-        label = (node.name or "").strip()
-        if label.lower() in GENERIC_NAMES or label.lower() == node.getRoleName():
+        if _unnamed(node):
             unnamed.append(node)
-        if node not in reached:
+        # A drop-down takes the focus on the button inside it.
+        if node not in reached and not any(_inside(r, node) for r in reached if r is not None):
             unreached.append(node)
         if node.getRoleName() in TOGGLE_ROLES:
             states = _states(node)
@@ -524,11 +572,20 @@ def check_screen(client, name):
             stops.append("a Tab stop on nothing")
         elif not _inside(node, window):
             stops.append("Tab leaves the screen to " + _describe(node))
-        elif node not in controls and not _holds_link(node):
+        elif node in controls:
+            continue
+        elif any(_inside(node, c) for c in controls):
+            # The part of a control that takes its focus (a drop-down's
+            # button) speaks for it.
+            if _unnamed(node):
+                stops.append("unnamed: " + _describe(node))
+        elif not _holds_link(node):
             stops.append("a Tab stop on plain content: " + _describe(node))
     good = [n for n in controls if n not in unnamed and n not in unreached]
     # Tab stops that are no control count as controls that fail.
-    total = len(controls) + sum(1 for n in reached if n is not None and n not in controls)
+    extra = [n for n in reached if n is not None and n not in controls
+             and not any(_inside(n, c) for c in controls)]
+    total = len(controls) + len(extra)
     faults += ["unnamed: " + _describe(n) for n in unnamed]
     faults += ["not reached by Tab: " + _describe(n) for n in unreached]
     faults += stops
