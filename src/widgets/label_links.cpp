@@ -14,7 +14,9 @@ void nameLabelLinks(Gtk::Label& label) {
     AtkObject* object = atk_hyperlink_get_object(link, 0);
     gchar* words = atk_text_get_text(ATK_TEXT(accessible), atk_hyperlink_get_start_index(link),
                                      atk_hyperlink_get_end_index(link));
-    if (object && words) atk_object_set_name(object, words);
+    // Only a link of its own: never rename the label itself.
+    if (object && object != accessible && atk_object_get_role(object) == ATK_ROLE_LINK && words)
+      atk_object_set_name(object, words);
     g_free(words);
   }
 }

@@ -167,7 +167,7 @@ class Client:
     def connect_from_directory(self, server_name, shot=None):
         """On the server screen: picks the directory's entry of that name."""
         self.wait_for_text("Oder wähle den Server aus")
-        row = self.find(server_name, "list item")
+        row = self.find(server_name, "list box")
         if shot:
             self.shot(shot)
         self.check_screen("server-list")
@@ -237,7 +237,7 @@ class Client:
 
     def open_voting(self, title):
         """On the voting list: opens the row of that voting."""
-        self.find(title, "list item").click()
+        self.find(title, "list box").click()
         time.sleep(0.5)
 
     def choose_in_combo(self, combo_name, entry):
@@ -365,14 +365,9 @@ def _drawn(node):
 
 def _walk(window):
     """The objects of the window a person can see or scroll to: showing
-    ones, and below a showing scrolled area the visible ones out of view
-    (GTK calls only what is in view showing)."""
-    # The cached states go stale: GTK says nothing when a widget scrolls
-    # or is laid out into view.
-    try:
-        window.clear_cache()
-    except Exception:
-        pass
+    ones, and below a showing scrolled area the visible ones that take room
+    (GTK calls only what is in view showing, and the cached showing state
+    of a list laid out later stays stale)."""
     stack = [(window, False)]
     while stack:
         node, scrolled = stack.pop()
@@ -584,7 +579,7 @@ def check_screen(client, name):
     good = [n for n in controls if n not in unnamed and n not in unreached]
     # Tab stops that are no control count as controls that fail.
     extra = [n for n in reached if n is not None and n not in controls
-             and not any(_inside(n, c) for c in controls)]
+             and not any(_inside(n, c) for c in controls) and not _holds_link(n)]
     total = len(controls) + len(extra)
     faults += ["unnamed: " + _describe(n) for n in unnamed]
     faults += ["not reached by Tab: " + _describe(n) for n in unreached]
