@@ -36,6 +36,19 @@ def activate(client, name, role=None):
     time.sleep(0.3)
 
 
+def voted_icons(client, expected, timeout=15):
+    """The green checks of the voting list. GTK calls a list row's content
+    not showing once the list is scrolled (the focus came back to the row
+    that opened the ballot), so they are looked up among all objects."""
+    deadline = time.time() + timeout
+    while True:
+        found = client.app.findChildren(
+            lambda node: node.name == "abgestimmt" and node.roleName == "icon", showingOnly=False)
+        if len(found) >= expected or time.time() > deadline:
+            return found
+        time.sleep(0.3)
+
+
 def stored_ballots(voting_type, event_id):
     """The ballots the local server stored for the open voting of that type:
     lists of (option id, vote), with the voting's option ids."""
@@ -112,7 +125,8 @@ def main():
         client.find("Abstimmen (3 von 3)").grabFocus()
         key("Return")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
-        client.find("abgestimmt", "icon")
+        if not voted_icons(client, 1):
+            raise AssertionError("no green check after the consensus ballot")
         client.shot("consensus-voted")
         client.check_screen("voting-list-voted")
         ballots, ids = stored_ballots("consensus-10", event["id"])
@@ -150,8 +164,7 @@ def main():
         activate(client, "Abstimmen (2 von 2)")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
         time.sleep(0.5)
-        voted = client.app.findChildren(
-            lambda node: node.name == "abgestimmt" and node.roleName == "icon" and node.showing)
+        voted = voted_icons(client, 3)
         if len(voted) != 3:
             raise AssertionError("expected 3 answered votings, found %d" % len(voted))
         client.shot("three-voted")

@@ -553,7 +553,9 @@ def check_screen(client, name):
         if _unnamed(node):
             unnamed.append(node)
         # A drop-down takes the focus on the button inside it.
-        if node not in reached and not any(_inside(r, node) for r in reached if r is not None):
+        # A link in a text is reached with the text that holds it.
+        if node not in reached and not any(_inside(r, node) for r in reached if r is not None) \
+                and not (node.getRoleName() == "link" and node.parent in reached):
             unreached.append(node)
         if node.getRoleName() in TOGGLE_ROLES:
             states = _states(node)
