@@ -435,6 +435,9 @@ def _screen_root(window):
 
 def _unnamed(node):
     label = (node.name or "").strip().lower()
+    if not label and node.getRoleName() == "link" and node.parent is not None:
+        # A link inside a text is read out with the text's words.
+        return _unnamed(node.parent)
     return label in GENERIC_NAMES or label == node.getRoleName()
 
 
