@@ -30,7 +30,14 @@ def key(name, times=1):
 def activate(client, name, role=None):
     """Focuses the widget and presses Space: the keyboard alone, also for a
     widget scrolled out of view."""
-    client.find(name, role).grabFocus()
+    # GTK calls the content of a scrolled ballot not showing: looked up
+    # among all objects of the open screen.
+    found = client.app.findChildren(
+        lambda node: node.name == name and (role is None or node.roleName == role)
+        and node.sensitive, showingOnly=False)
+    if not found:
+        client.find(name, role)  # waits, and fails with a screenshot
+    (found[0] if found else client.find(name, role)).grabFocus()
     time.sleep(0.2)
     key("space")
     time.sleep(0.3)
@@ -47,6 +54,12 @@ def voted_icons(client, expected, timeout=15):
         if len(found) >= expected or time.time() > deadline:
             return found
         time.sleep(0.3)
+
+
+def activate_target(client, name, role):
+    found = client.app.findChildren(
+        lambda node: node.name == name and node.roleName == role, showingOnly=False)
+    return found[0] if found else None
 
 
 def stored_ballots(voting_type, event_id):
@@ -159,7 +172,8 @@ def main():
         client.shot("multiple-choice-limit")
         client.check_screen("limit-dialog")
         client.press("ok")
-        if client.find("Lea", "check box").checked:
+        if not activate_target(client, "Lea", "check box") or \
+                activate_target(client, "Lea", "check box").checked:
             raise AssertionError("the refused option stays ticked")
         activate(client, "Abstimmen (2 von 2)")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
