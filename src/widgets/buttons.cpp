@@ -111,7 +111,12 @@ ButtonIcon::ButtonIcon(const std::string& iconName, const std::string& tooltip,
   set_relief(Gtk::RELIEF_NONE);
   set_valign(Gtk::ALIGN_CENTER);
   get_style_context()->add_class("button-icon");
-  if (!tooltip.empty()) set_tooltip_text(tooltip);
+  if (!tooltip.empty()) {
+    set_tooltip_text(tooltip);
+    // An icon alone says nothing to a screen reader: the tooltip's words
+    // are its name.
+    get_accessible()->set_name(tooltip);
+  }
   setOnPressed(std::move(onPressed));
 }
 

@@ -57,18 +57,35 @@ ListTile::ListTile(const std::string& title, const std::string& subtitle, Gtk::W
   _subtitle.set_visible(!subtitle.empty());
 }
 
+bool ListTile::Row::on_focus(Gtk::DirectionType direction) {
+  if (get_can_focus()) return Gtk::ListBoxRow::on_focus(direction);
+  Gtk::Widget* child = get_child();
+  return child && child->child_focus(direction);
+}
+
 void ListTile::setTitle(const std::string& title) {
   if (_title.get_text() != shownPart(title)) setLongText(_title, title);
+  // The row is what takes the focus: a screen reader says its title (whole,
+  // also when the label shows a part) and then the subtitle.
+  _row.get_accessible()->set_name(title);
 }
 
 void ListTile::setSubtitle(const std::string& subtitle) {
   if (_subtitle.get_text() != shownPart(subtitle)) setLongText(_subtitle, subtitle);
   _subtitle.set_visible(!subtitle.empty());
+  _row.get_accessible()->set_description(subtitle);
 }
 
 void ListTile::setOnTap(std::function<void()> onTap) {
   _onTap = std::move(onTap);
   _row.set_activatable(static_cast<bool>(_onTap));
+  // A row that does nothing is no Tab stop; its buttons keep theirs.
+  _row.set_can_focus(_onTap && !_focusOnTrailing);
+}
+
+void ListTile::leaveFocusToTrailing() {
+  _focusOnTrailing = true;
+  _row.set_can_focus(false);
 }
 
 CardWidget::CardWidget(const std::string& title) : _column(Gtk::ORIENTATION_VERTICAL, 0) {

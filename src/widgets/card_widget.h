@@ -29,14 +29,25 @@ class ListTile : public Gtk::ListBox {
   void setTitle(const std::string& title);
   void setSubtitle(const std::string& subtitle);
   void setOnTap(std::function<void()> onTap);
+  // For a row whose trailing button does what a click on the row does: the
+  // row stays clickable but leaves the Tab stop to the button.
+  void leaveFocusToTrailing();
 
  private:
-  Gtk::ListBoxRow _row;
+  // A row that is no Tab stop hands the focus to the controls in it; the
+  // list's own row focus would swallow the Tab and focus nothing.
+  class Row : public Gtk::ListBoxRow {
+   protected:
+    bool on_focus(Gtk::DirectionType direction) override;
+  };
+
+  Row _row;
   Gtk::Grid _grid;
   Gtk::Box _texts;
   Gtk::Label _title;
   Gtk::Label _subtitle;
   std::function<void()> _onTap;
+  bool _focusOnTrailing = false;
 };
 
 class CardWidget : public CenteredWidth {

@@ -3,6 +3,7 @@
 #include <atkmm/object.h>
 
 #include "widgets/wrapped_label.h"
+#include "widgets/selectable_text.h"
 
 namespace vorlix {
 
@@ -14,7 +15,7 @@ EmptyState::EmptyState(OnPressed onRetry)
   _icon.set_from_icon_name("dialog-warning-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
   _icon.set_valign(Gtk::ALIGN_START);
   wrapText(_text);
-  _text.set_selectable(true);
+  makeSelectableText(_text);
   _row.pack_start(_icon, Gtk::PACK_SHRINK);
   _row.pack_start(_text, Gtk::PACK_EXPAND_WIDGET);
   _retry.set_halign(Gtk::ALIGN_START);

@@ -4,6 +4,7 @@
 
 #include "utils/s_utils.h"
 #include "widgets/wrapped_label.h"
+#include "widgets/selectable_text.h"
 
 namespace vorlix {
 
@@ -11,7 +12,7 @@ InfoWidget::InfoWidget(const std::string& description, const std::string& shortD
                        const std::string& title, OnDetails onDetails)
     : CardWidget(title), _onDetails(std::move(onDetails)), _column(Gtk::ORIENTATION_VERTICAL, 6) {
   wrapText(_shortDescription);
-  _shortDescription.set_selectable(true);
+  makeSelectableText(_shortDescription);
   _shortDescription.set_can_focus(false);
   _details.set_label(kDetails);
   _details.set_relief(Gtk::RELIEF_NONE);

@@ -1,11 +1,13 @@
 #include "widgets/markdown_html_view.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glib-object.h>
 #include <gmodule.h>
 #include <gtk/gtk.h>
 
 #include "utils/log.h"
 #include "utils/markdown.h"
+#include "widgets/selectable_text.h"
 
 namespace vorlix {
 namespace {
@@ -214,6 +216,18 @@ struct MarkdownHtmlView::Callbacks {
     g_list_free(items);
     return kept == 0 ? TRUE : FALSE;
   }
+
+  // The web view keeps the keys it gets; the ones that leave the screen
+  // elsewhere (Alt+Left, Escape) leave it from inside the view too.
+  static gboolean keyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* self = static_cast<MarkdownHtmlView*>(data);
+    const bool back = (event->state & GDK_MOD1_MASK) && event->keyval == GDK_KEY_Left;
+    if ((back || event->keyval == GDK_KEY_Escape) && self->onLeave) {
+      self->onLeave();
+      return TRUE;
+    }
+    return FALSE;
+  }
 };
 
 MarkdownHtmlView::MarkdownHtmlView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
@@ -224,13 +238,14 @@ MarkdownHtmlView::MarkdownHtmlView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
                                        "settings", api->settings, nullptr));
     g_signal_connect(_webView, "decide-policy", G_CALLBACK(&Callbacks::decidePolicy), this);
     g_signal_connect(_webView, "context-menu", G_CALLBACK(&Callbacks::contextMenu), this);
+    g_signal_connect(_webView, "key-press-event", G_CALLBACK(&Callbacks::keyPress), this);
     gtk_widget_set_vexpand(_webView, TRUE);
     gtk_widget_set_hexpand(_webView, TRUE);
     gtk_box_pack_start(GTK_BOX(gobj()), _webView, TRUE, TRUE, 0);
     gtk_widget_show(_webView);
     return;
   }
-  _fallback.set_selectable(true);
+  makeSelectableText(_fallback);
   _fallback.set_line_wrap(true);
   _fallback.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   _fallback.set_xalign(0);
@@ -275,9 +290,17 @@ std::string MarkdownHtmlView::documentFor(const std::string& htmlFragment) {
          htmlFragment + "</body></html>\n";
 }
 
+void MarkdownHtmlView::setSpokenName(const std::string& name) {
+  AtkObject* accessible = gtk_widget_get_accessible(_webView ? _webView : GTK_WIDGET(_fallback.gobj()));
+  atk_object_set_name(accessible, name.c_str());
+}
+
 void MarkdownHtmlView::setMarkdown(const std::string& markdown) {
   if (markdown == _markdown && (_webView || !_fallback.get_text().empty())) return;
   _markdown = markdown;
+  // The rendered document does not reach the accessibility tree from the
+  // web process: the view carries the text itself.
+  if (_webView) atk_object_set_description(gtk_widget_get_accessible(_webView), markdown.c_str());
   if (_webView) {
     setHtml(markdownToHtml(markdown));
   } else {

@@ -31,6 +31,10 @@ class MarkdownHtmlView : public Gtk::Box {
 
   // Called with the address of a clicked link.
   std::function<void(const std::string& url)> onLink;
+  // Called for Alt+Left or Escape while the focus is in the view.
+  std::function<void()> onLeave;
+  // What a screen reader calls the view (the text is its description).
+  void setSpokenName(const std::string& name);
 
   // Whether WebKit could be loaded (loads it on first call).
   static bool webKitAvailable();

@@ -3,6 +3,7 @@
 #include <glibmm/markup.h>
 #include <gtkmm/label.h>
 
+#include "widgets/label_links.h"
 #include "widgets/long_text.h"
 #include "widgets/wrapped_label.h"
 
@@ -37,6 +38,7 @@ void packOptionHeader(Gtk::Box& column, const std::string& name,
   auto* descriptionLabel = Gtk::make_managed<Gtk::Label>();
   wrapText(*descriptionLabel);
   descriptionLabel->set_markup(linkMarkup(description));
+  nameLabelLinks(*descriptionLabel);
   descriptionLabel->signal_activate_link().connect(
       [onLink = std::move(onLink)](const Glib::ustring& uri) {
         if (onLink) onLink(uri);

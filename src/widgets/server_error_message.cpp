@@ -6,6 +6,7 @@
 #include <pangomm/attrlist.h>
 
 #include "widgets/popup_menu_filter.h"
+#include "widgets/selectable_text.h"
 
 namespace vorlix {
 
@@ -14,7 +15,7 @@ ServerErrorMessage::ServerErrorMessage() : _panel(Gtk::ORIENTATION_VERTICAL, 4) 
   set_reveal_child(false);
   set_valign(Gtk::ALIGN_END);
   _panel.get_style_context()->add_class("server-error-panel");
-  _message.set_selectable(true);
+  makeSelectableText(_message);
   _message.set_line_wrap(true);
   _message.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   _message.set_xalign(0);
@@ -34,11 +35,19 @@ ServerErrorMessage::ServerErrorMessage() : _panel(Gtk::ORIENTATION_VERTICAL, 4) 
   _panel.pack_start(_copy, Gtk::PACK_SHRINK);
   add(_panel);
   _panel.show_all();
+  // A shut panel is out of the keyboard's and the screen reader's way: its
+  // copy button would stand there without an error.
+  property_child_revealed().signal_changed().connect([this] {
+    if (!get_reveal_child() && !get_child_revealed()) _panel.hide();
+  });
+  _panel.hide();
+  _panel.set_no_show_all(true);
 }
 
 void ServerErrorMessage::showMessage(const std::string& message, std::string clipboardText) {
   _message.set_text("\n" + message + "\n");
   _clipboardText = std::move(clipboardText);
+  _panel.show();
   show();
   set_reveal_child(true);
   _timer.start(kShowFor, [this] { onTimeout(); });

@@ -268,6 +268,21 @@ void TextFieldWidget::setErrorText(const std::optional<std::string>& errorText) 
   const bool show = errorText && !errorText->empty();
   if (show && _error.get_text() != *errorText) _error.set_text(*errorText);
   _error.set_visible(show);
+  // The error belongs to the field: a screen reader says it with the field.
+  auto accessible = editor().get_accessible();
+  const std::string spoken = show ? *errorText : std::string();
+  if (accessible->get_description() != spoken) accessible->set_description(spoken);
+  AtkRelationSet* relations = atk_object_ref_relation_set(accessible->gobj());
+  AtkObject* errorLine = _error.get_accessible()->gobj();
+  const bool tied = atk_relation_set_contains_target(relations, ATK_RELATION_DESCRIBED_BY, errorLine);
+  g_object_unref(relations);
+  if (show && !tied) {
+    atk_object_add_relationship(accessible->gobj(), ATK_RELATION_DESCRIBED_BY, errorLine);
+    atk_object_add_relationship(errorLine, ATK_RELATION_DESCRIPTION_FOR, accessible->gobj());
+  } else if (!show && tied) {
+    atk_object_remove_relationship(accessible->gobj(), ATK_RELATION_DESCRIBED_BY, errorLine);
+    atk_object_remove_relationship(errorLine, ATK_RELATION_DESCRIPTION_FOR, accessible->gobj());
+  }
   auto context = multiLine() ? _viewScroll.get_style_context() : _entry.get_style_context();
   if (show) {
     context->add_class("error");

@@ -1,5 +1,8 @@
 #include "widgets/text_label.h"
 
+#include "widgets/selectable_text.h"
+
+
 namespace vorlix {
 
 TextLabel::TextLabel(const std::string& label) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2) {
@@ -16,7 +19,7 @@ TextLabel::TextLabel(const std::string& label, const std::string& value, bool bo
   _value.set_xalign(0);
   _value.set_line_wrap(true);
   _value.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  _value.set_selectable(true);
+  makeSelectableText(_value);
   _value.get_style_context()->add_class("text-label-value");
   if (bold) _value.get_style_context()->add_class("bold");
   pack_start(_value, Gtk::PACK_SHRINK);

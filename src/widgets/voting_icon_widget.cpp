@@ -3,12 +3,59 @@
 #include <atkmm/object.h>
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
+#include <gtk/gtk-a11y.h>
 #include <gtkmm/stylecontext.h>
 #include <pangomm/layout.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+// The accessible of an answer button that stands for a choice: a toggle
+// button whose checked state is the chosen answer (the colour alone tells a
+// screen reader nothing). Buttons without a choice stay plain buttons.
+extern "C" {
+struct VorlixVotingIconAccessible {
+  GtkButtonAccessible parent;
+};
+struct VorlixVotingIconAccessibleClass {
+  GtkButtonAccessibleClass parent_class;
+};
+static const char* const kCheckedKey = "vorlix-checked";  // 0: no choice, 1: not chosen, 2: chosen
+
+G_DEFINE_TYPE(VorlixVotingIconAccessible, vorlix_voting_icon_accessible,
+              GTK_TYPE_BUTTON_ACCESSIBLE)
+
+static int vorlix_voting_icon_choice(AtkObject* object) {
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+  return widget ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), kCheckedKey)) : 0;
+}
+
+static AtkStateSet* vorlix_voting_icon_ref_state_set(AtkObject* object) {
+  AtkStateSet* states =
+      ATK_OBJECT_CLASS(vorlix_voting_icon_accessible_parent_class)->ref_state_set(object);
+  const int choice = vorlix_voting_icon_choice(object);
+  if (choice > 0) atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+  if (choice == 2) {
+    atk_state_set_add_state(states, ATK_STATE_CHECKED);
+    atk_state_set_add_state(states, ATK_STATE_PRESSED);
+  }
+  return states;
+}
+
+static AtkRole vorlix_voting_icon_get_role(AtkObject* object) {
+  if (vorlix_voting_icon_choice(object) > 0) return ATK_ROLE_TOGGLE_BUTTON;
+  return ATK_OBJECT_CLASS(vorlix_voting_icon_accessible_parent_class)->get_role(object);
+}
+
+static void vorlix_voting_icon_accessible_class_init(VorlixVotingIconAccessibleClass* klass) {
+  AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+  atk->ref_state_set = vorlix_voting_icon_ref_state_set;
+  atk->get_role = vorlix_voting_icon_get_role;
+}
+
+static void vorlix_voting_icon_accessible_init(VorlixVotingIconAccessible*) {}
+}
 
 namespace vorlix {
 namespace {
@@ -96,7 +143,14 @@ VotingIconWidget* VotingIconWidget::circleButtonWidget(VotingIconLook look,
   return button;
 }
 
-VotingIconWidget::VotingIconWidget() {
+VotingIconWidget::VotingIconWidget() : Glib::ObjectBase("VorlixVotingIcon") {
+  // This class's own accessible; set before any of them is made.
+  static const bool accessibleSet = [this] {
+    gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()),
+                                         vorlix_voting_icon_accessible_get_type());
+    return true;
+  }();
+  (void)accessibleSet;
   get_style_context()->add_class("voting-icon");
   installPlainButtonStyle();
   set_relief(Gtk::RELIEF_NONE);
@@ -123,7 +177,19 @@ void VotingIconWidget::apply(Shape shape, VotingIconLook look, VotingIconOptions
   // Only a button that does something is a tab stop.
   set_can_focus(pressable);
   set_focus_on_click(pressable);
-  get_accessible()->set_name(options.accessibleName.empty() ? _look.label : options.accessibleName);
+  auto accessible = get_accessible();
+  accessible->set_name(options.accessibleName.empty() ? _look.label : options.accessibleName);
+  const int choice = !options.checked ? 0 : (*options.checked ? 2 : 1);
+  const int before = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(gobj()), kCheckedKey));
+  g_object_set_data(G_OBJECT(gobj()), kCheckedKey, GINT_TO_POINTER(choice));
+  if (before != choice) {
+    if (before == 0 || choice == 0) {
+      // The role changes with it; property-change tells the caches.
+      g_object_notify(G_OBJECT(accessible->gobj()), "accessible-role");
+    }
+    atk_object_notify_state_change(accessible->gobj(), ATK_STATE_CHECKED, choice == 2);
+    atk_object_notify_state_change(accessible->gobj(), ATK_STATE_PRESSED, choice == 2);
+  }
   queue_resize();
   queue_draw();
 }

@@ -52,6 +52,9 @@ struct VotingIconOptions {
   std::string accessibleName{};
   // None: the button does nothing and takes no focus.
   OnPressed onPressed{};
+  // Set for a button that stands for one answer of a choice: screen readers
+  // hear a toggle button, checked while it is the chosen answer.
+  std::optional<bool> checked{};
 };
 
 class VotingIconWidget : public HandlerButton {

@@ -135,6 +135,11 @@ TEST(VotingInput, TheAnsweredValueIsSelectedShownAndNamed) {
   EXPECT_TRUE(input.buttons[1].selected);
   EXPECT_EQ(input.buttons[0].accessibleName, "Sommerfest: Ja");
   EXPECT_EQ(input.buttons[2].label, "ENTHALTUNG");
+  // The current answer in words, for whoever does not see the colour.
+  EXPECT_EQ(input.trailing.accessibleName, "Sommerfest: Deine Zustimmung NEIN");
+  yesNo.setVoteValued("1", -100);
+  EXPECT_EQ(optionInput(yesNo, yesNo.options[1], "", ScreenShape{}).trailing.accessibleName,
+            "Sommerfest: Deine Zustimmung Enthaltung");
 
   Voting multiple = votingOf("multiple-choice-2", 3);
   ASSERT_TRUE(multiple.setVoteMulti("1", true));
@@ -163,6 +168,9 @@ TEST(VotingInput, ThePopUpIsAKeypadOnTheDesktop) {
   EXPECT_EQ(layout->heading, "Widerstandspunkte");
   EXPECT_EQ(layout->abstention.value, -100);
   EXPECT_EQ(layout->abstention.label, "ENTHALTUNG");
+  // Inside the dialog named after the option, the buttons say the value.
+  EXPECT_EQ(layout->abstention.accessibleName, "Enthaltung");
+  EXPECT_EQ(layout->rows[1][2].accessibleName, "3 Widerstandspunkte");
   std::vector<std::vector<int64_t>> rows;
   for (const auto& row : layout->rows) rows.push_back(valuesOf(row));
   EXPECT_EQ(rows, (std::vector<std::vector<int64_t>>{{0}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10}}));

@@ -52,6 +52,7 @@ def main():
         client.find(EVENT, "list item", timeout=30)
         assert_drawn(client.find("Neue Veranstaltung", "push button"))
         client.shot("admin-list")
+        client.check_screen("admin-list")
 
         # Another group and back: each asks the server again.
         client.choose_in_combo(GROUP_CARD, "Stadtrat Beispielstadt")
@@ -72,6 +73,7 @@ def main():
         assert_drawn(client.find("Neue Abstimmung", "push button"))
         client.wait_for_text("Status: aktiv")
         client.shot("admin-event")
+        client.check_screen("admin-event")
 
         # Alt+Down moves the focused voting one place down.
         first, second = voting_titles(client)[:2]
@@ -91,6 +93,7 @@ def main():
         client.press("Aktualisieren")
         client.wait_for_text("[ERROR]", timeout=30)
         client.shot("admin-event-error")
+        client.check_screen("admin-event-error")
         # Still the overview, with what it showed before.
         client.find("Codes verwalten", "push button")
     finally:

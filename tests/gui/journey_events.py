@@ -36,6 +36,7 @@ def main():
         client.open_browser()
         client.wait_for_text("In dieser Gruppe finden zur Zeit keine Veranstaltung statt.")
         client.shot("browser-no-group")
+        client.check_screen("browser-no-group")
         client.choose_group("Demo-Verein")
         client.find(EVENT, "list item", timeout=30)
         client.gone("Frühjahrsfest", timeout=2)
@@ -43,6 +44,7 @@ def main():
         client.find("beendete", "check box").click()
         client.find("Frühjahrsfest", "list item")
         client.shot("browser-events")
+        client.check_screen("browser-events")
         client.find("beendete", "check box").click()
         client.gone("Frühjahrsfest")
         client.find(EVENT, "list item").click()
@@ -52,6 +54,7 @@ def main():
         anmelden = client.find("Anmelden", "push button")
         if anmelden.sensitive:
             raise AssertionError("'Anmelden' is enabled without a code")
+        client.check_screen("code")
         # A code the server does not know for this event: its reason shows
         # on the code screen, the person looks at, and the input stays.
         entry.grabFocus()
@@ -60,6 +63,7 @@ def main():
         client.press("Anmelden")
         client.wait_for_text("[ERROR]: Teilnahmecode unbekannt", timeout=30)
         client.shot("code-rejected")
+        client.check_screen("code-rejected")
         if entry.text != foreign:
             raise AssertionError("the rejected code was not kept: %r" % entry.text)
         entry.grabFocus()
@@ -82,6 +86,7 @@ def main():
         client.gone("Bitte gebe Deinen Teilnahmecode ein", timeout=30)
         client.wait_for_text(EVENT)
         client.shot("voting-list")
+        client.check_screen("voting-list")
         client.find("Zurück", "push button").click()
         time.sleep(1)
         # Back in the browser, the event now carries the check mark.
@@ -90,6 +95,7 @@ def main():
         if "Zugang vorhanden" not in (row.description or ""):
             raise AssertionError("no check mark on the event: %r" % row.description)
         client.shot("browser-with-account")
+        client.check_screen("browser-with-account")
         # Another group: its own events, many of them.
         client.choose_group("Stadtrat Beispielstadt")
         client.find("Ratssitzung 1", "list item", timeout=30)
@@ -100,6 +106,7 @@ def main():
         rawinput.pressKey("Return")
         client.find(" Show less", "push button")
         client.shot("browser-council")
+        client.check_screen("browser-council")
 
         # The server goes away: a refresh finds no groups and says why, with
         # a way to try again that stays after the error panel has gone.
@@ -109,6 +116,7 @@ def main():
         client.wait_for_text("Die Gruppen konnten nicht geladen werden", timeout=30)
         client.find("Erneut versuchen", "push button")
         client.shot("browser-groups-failed")
+        client.check_screen("browser-groups-failed")
         client.press("Erneut versuchen")
         client.wait_for_text("Die Gruppen konnten nicht geladen werden", timeout=30)
         client.find("Erneut versuchen", "push button")

@@ -37,6 +37,7 @@ def main():
         client.press("Identitätsprüfung starten")
         client.wait_for_text("Für die Identitätsprüfung muss ein neues Fenster", timeout=30)
         client.shot("open-window")
+        client.check_screen("open-login-window")
         client.press("Fenster öffnen")
         # The login page on the other host: user name, password, Return.
         time.sleep(4)
@@ -63,6 +64,7 @@ def main():
         client.press("OK, verstanden")
         client.wait_for_text("Verbunden", timeout=30)
         client.gone("Registrierung erforderlich", timeout=5)
+        client.check_screen("home-verified")
     finally:
         stop_all(client, server)
     assert_not_logged(login["password"], "the key-manager password")

@@ -38,6 +38,7 @@ def main():
 
         client.wait_for_text("Deine Identität wurde erfolgreich überprüft", timeout=30)
         client.shot("identity-created")
+        client.check_screen("identity-created")
         client.press("OK, verstanden")
 
         client.wait_for_text("Verbunden", timeout=30)
@@ -46,6 +47,7 @@ def main():
         for card in ("Registrierung erforderlich", "Wiederholung der Registrierung erforderlich"):
             client.gone(card, timeout=2)
         client.shot("home-registered")
+        client.check_screen("home-registered")
     finally:
         stop_all(client, server)
     assert_not_logged(participant["verificationCode"], "the verification code")

@@ -105,6 +105,7 @@ def main():
         client.open_browser("Demo-Verein")
         row = client.find("Jahresabschluss", "list item", timeout=30)
         client.shot("events")
+        client.check_screen("browser-events")
         row.click()
         # Below the fold of the code screen: pressed through its action.
         client.find("Weiter ohne Anmeldung (Abstimmen nicht möglich)",
@@ -112,6 +113,7 @@ def main():
 
         client.wait_for_text("Beendete Abstimmungen", timeout=30)
         client.shot("voting-list")
+        client.check_screen("voting-list-ended")
         client.open_voting(CONSENSUS)
         read_consensus_result(client)
         client.press("Zurück")

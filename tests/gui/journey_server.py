@@ -26,6 +26,7 @@ def main():
         client.wait_for_text("Server: " + info["serverName"])
         client.find("Registrierung erforderlich", "label")
         client.shot("home-connected")
+        client.check_screen("home-connected")
     finally:
         stop_all(client, server)
     print("journey server: passed")

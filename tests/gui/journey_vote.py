@@ -30,10 +30,36 @@ def key(name, times=1):
 def activate(client, name, role=None):
     """Focuses the widget and presses Space: the keyboard alone, also for a
     widget scrolled out of view."""
-    client.find(name, role).grabFocus()
+    # GTK calls the content of a scrolled ballot not showing: looked up
+    # among all objects of the open screen.
+    found = client.app.findChildren(
+        lambda node: node.name == name and (role is None or node.roleName == role)
+        and node.sensitive, showingOnly=False)
+    if not found:
+        client.find(name, role)  # waits, and fails with a screenshot
+    (found[0] if found else client.find(name, role)).grabFocus()
     time.sleep(0.2)
     key("space")
     time.sleep(0.3)
+
+
+def voted_icons(client, expected, timeout=15):
+    """The green checks of the voting list. GTK calls a list row's content
+    not showing once the list is scrolled (the focus came back to the row
+    that opened the ballot), so they are looked up among all objects."""
+    deadline = time.time() + timeout
+    while True:
+        found = client.app.findChildren(
+            lambda node: node.name == "abgestimmt" and node.roleName == "icon", showingOnly=False)
+        if len(found) >= expected or time.time() > deadline:
+            return found
+        time.sleep(0.3)
+
+
+def activate_target(client, name, role):
+    found = client.app.findChildren(
+        lambda node: node.name == name and node.roleName == role, showingOnly=False)
+    return found[0] if found else None
 
 
 def stored_ballots(voting_type, event_id):
@@ -68,6 +94,7 @@ def main():
         client.open_browser("Demo-Verein")
         client.find(EVENT, "list item", timeout=30).click()
         client.wait_for_text("Bitte gebe Deinen Teilnahmecode ein")
+        client.check_screen("code")
         entry = client.find("Teilnahmecode", "text")
         entry.grabFocus()
         rawinput.typeText(code.replace("-", ""))
@@ -75,15 +102,18 @@ def main():
         client.press("Anmelden")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
         client.shot("voting-list")
+        client.check_screen("voting-list")
 
         # Consensus-10 with the keyboard alone.
         client.open_voting("Konsensierung (10 Punkte) – aktiv")
         client.wait_for_text("Deine Widerstand-Punkte")
+        client.check_screen("ballot-consensus")
         opener = client.find("Neue Vereinsfahne: Widerstandspunkte ?, Auswahl öffnen")
         opener.grabFocus()
         key("Return")
         client.wait_for_text("Widerstandspunkte")
         client.shot("popup")
+        client.check_screen("consensus-popup")
         # The focus starts on ENTHALTUNG; Tab walks 0, 1, 2, 3.
         key("Tab", 4)
         key("Return")
@@ -108,8 +138,10 @@ def main():
         client.find("Abstimmen (3 von 3)").grabFocus()
         key("Return")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
-        client.find("abgestimmt", "icon")
+        if not voted_icons(client, 1):
+            raise AssertionError("no green check after the consensus ballot")
         client.shot("consensus-voted")
+        client.check_screen("voting-list-voted")
         ballots, ids = stored_ballots("consensus-10", event["id"])
         if any(len(i) != 36 for i in ids):
             raise AssertionError("the demo's consensus-10 options have no UUIDs: %r" % ids)
@@ -120,10 +152,11 @@ def main():
         # Yes/no with the answer buttons.
         client.open_voting("Ja-Nein Abstimmung – aktiv")
         client.wait_for_text("Deine Zustimmung")
+        client.check_screen("ballot-yes-no")
         activate(client, "Neue Vereinsfahne: Ja")
         activate(client, "Sommerfest: NEIN")
         activate(client, "Beitragserhöhung: Enthaltung")
-        client.find("Sommerfest: Deine Zustimmung 0")
+        client.find("Sommerfest: Deine Zustimmung NEIN")
         client.shot("yes-no-filled")
         activate(client, "Abstimmen (3 von 3)")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
@@ -131,19 +164,21 @@ def main():
         # Multiple choice: the third tick is refused with the notice.
         client.open_voting("Multiple Choice (2) – aktiv")
         client.wait_for_text("Deine Auswahl (max: 2)")
+        client.check_screen("ballot-multiple-choice")
         activate(client, "Mira", "check box")
         activate(client, "Jonas", "check box")
         activate(client, "Lea", "check box")
         client.wait_for_text("Anzahl der Optionen überschritten", timeout=10)
         client.shot("multiple-choice-limit")
+        client.check_screen("limit-dialog")
         client.press("ok")
-        if client.find("Lea", "check box").checked:
+        if not activate_target(client, "Lea", "check box") or \
+                activate_target(client, "Lea", "check box").checked:
             raise AssertionError("the refused option stays ticked")
         activate(client, "Abstimmen (2 von 2)")
         client.wait_for_text("Aktive Abstimmungen", timeout=30)
         time.sleep(0.5)
-        voted = client.app.findChildren(
-            lambda node: node.name == "abgestimmt" and node.roleName == "icon" and node.showing)
+        voted = voted_icons(client, 3)
         if len(voted) != 3:
             raise AssertionError("expected 3 answered votings, found %d" % len(voted))
         client.shot("three-voted")

@@ -20,6 +20,7 @@ def main():
     try:
         client.wait_for_text("Willkommen bei Vorlix")
         client.shot("home-empty")
+        client.check_screen("home-empty")
 
         # Create.
         client.create_wallet(NAME, PASSWORD, "create-filled", "create-done")
@@ -29,23 +30,30 @@ def main():
         client.find("verbinden")
         client.wait_for_text("Vorlix Client (%s)" % NAME)
         client.shot("home-open")
+        client.check_screen("home-open")
 
         # Lock: the wallet is listed.
         client.menu("Schlüsselbund sperren", shot="menu")
         client.wait_for_text("Vorhandenen Schlüsselbund verwenden:")
         client.shot("home-locked")
+        client.check_screen("home-locked")
 
         # Unlock, first with a wrong password.
         client.find(NAME, "label").click()
         client.wait_for_text("Bitte gebe Dein Passwort ein")
+        client.check_screen("unlock")
         (field,) = client.entries()
         client.type_into(field, "falsch", enter=True)
         client.wait_for_text("Passwort falsch")
         client.shot("unlock-wrong")
+        if "Passwort falsch" not in (field.description or ""):
+            raise AssertionError("the password field does not tell its error: %r"
+                                 % field.description)
         client.type_into(field, PASSWORD)
         client.press("Schlüsselbund entsperren")
         client.find("verbinden")
         client.shot("home-unlocked")
+        client.check_screen("home-unlocked")
 
         # Export.
         client.menu("Schlüsselbund exportieren")
@@ -57,9 +65,11 @@ def main():
         client.menu("Schlüsselbund löschen")
         client.find("Löschen", "push button")
         client.shot("delete-dialog")
+        client.check_screen("delete-dialog")
         client.press("Löschen")
         client.wait_for_text("Willkommen bei Vorlix")
         client.shot("home-deleted")
+        client.check_screen("home-deleted")
 
         # Import from the file.
         client.press("importieren")
@@ -70,6 +80,7 @@ def main():
         client.find("verbinden")
         client.wait_for_text("Vorlix Client (%s)" % NAME)
         client.shot("imported")
+        client.check_screen("home-imported")
 
         # Listed again once locked.
         client.menu("Schlüsselbund sperren")

@@ -2,6 +2,7 @@
 // their widgets as a click would: the vote pop-up with long option ids, and
 // the status icon of a counted voting.
 
+#include <atkmm/stateset.h>
 #include <gtest/gtest.h>
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
@@ -128,6 +129,63 @@ TEST(BallotPage, AValueChosenInThePopupIsTakenForTheOptionsLongId) {
     EXPECT_FALSE(controller->popupOptionId);
     EXPECT_FALSE(popups[0]->is_visible());
     EXPECT_NE(buttonNamed(*shown.page, "Sommerfest: Widerstandspunkte 3, Auswahl öffnen"), nullptr);
+  }
+}
+
+bool checked(Gtk::Widget& widget) {
+  auto states = widget.get_accessible()->get_state_set();
+  return states->contains_state(Atk::STATE_CHECKED);
+}
+
+TEST(BallotPage, TheAnswerButtonsTellWhichAnswerIsChosen) {
+  auto voting = ballotWithLongIds("yes-no-rating");
+  auto controller =
+      VotingController::create(std::make_shared<Account>(), false, nullptr, voting, {});
+  Shown shown(controller);
+  VotingIconWidget* yes = buttonNamed(*shown.page, "Sommerfest: Ja");
+  VotingIconWidget* no = buttonNamed(*shown.page, "Sommerfest: NEIN");
+  ASSERT_NE(yes, nullptr);
+  ASSERT_NE(no, nullptr);
+  EXPECT_EQ(no->get_accessible()->get_role(), Atk::ROLE_TOGGLE_BUTTON);
+  EXPECT_FALSE(checked(*yes));
+  EXPECT_FALSE(checked(*no));
+  EXPECT_NE(buttonNamed(*shown.page, "Sommerfest: Deine Zustimmung ?"), nullptr);
+
+  no->clicked();
+  shown.redraw();
+  EXPECT_TRUE(checked(*no));
+  EXPECT_FALSE(checked(*yes));
+  EXPECT_NE(buttonNamed(*shown.page, "Sommerfest: Deine Zustimmung NEIN"), nullptr);
+
+  yes->clicked();
+  shown.redraw();
+  EXPECT_TRUE(checked(*yes));
+  EXPECT_FALSE(checked(*no));
+  // The other options' answers stay open.
+  EXPECT_FALSE(checked(*buttonNamed(*shown.page, "Neue Vereinsfahne: Ja")));
+}
+
+TEST(BallotPage, ThePopupIsADialogThatKeepsTheFocus) {
+  auto voting = ballotWithLongIds("consensus-10");
+  auto controller =
+      VotingController::create(std::make_shared<Account>(), false, nullptr, voting, {});
+  Shown shown(controller);
+  buttonNamed(*shown.page, "Sommerfest: Widerstandspunkte ?, Auswahl öffnen")->clicked();
+  shown.redraw();
+  auto popups = findAll<VotePopup>(*shown.page);
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0]->get_accessible()->get_role(), Atk::ROLE_DIALOG);
+  EXPECT_EQ(popups[0]->get_accessible()->get_name(), "Sommerfest");
+  // Its buttons say the value alone; the dialog names the option.
+  EXPECT_NE(buttonNamed(*popups[0], "7 Widerstandspunkte"), nullptr);
+  // Twelve buttons: Tab goes round them, forwards and backwards.
+  for (auto direction : {Gtk::DIR_TAB_FORWARD, Gtk::DIR_TAB_BACKWARD}) {
+    for (int i = 0; i < 30; ++i) {
+      ASSERT_TRUE(shown.window.child_focus(direction));
+      Gtk::Widget* focus = shown.window.get_focus();
+      ASSERT_NE(focus, nullptr);
+      ASSERT_TRUE(focus->is_ancestor(*popups[0])) << "Tab left the pop-up after " << i;
+    }
   }
 }
 

@@ -65,7 +65,10 @@ void installFallbackStyle() {
 }  // namespace
 
 AppWindow::AppWindow()
-    : _dialogs([this] { return toplevel(); }), _snackBox(Gtk::ORIENTATION_HORIZONTAL) {
+    : _dialogs([this] { return toplevel(); }),
+      _focus([this]() -> Gtk::Widget* { return _entries.empty() ? nullptr : _entries.back()->page.get(); },
+             [this] { return toplevel(); }, *this),
+      _snackBox(Gtk::ORIENTATION_HORIZONTAL) {
   installFallbackStyle();
   get_style_context()->add_class("vorlix-window");
   // The runner gives the view the keyboard focus; from here Tab leads into
@@ -94,6 +97,14 @@ AppWindow::AppWindow()
   _snackRevealer.property_child_revealed().signal_changed().connect([this] {
     if (!_snackRevealer.get_reveal_child() && !_snackRevealer.get_child_revealed())
       _snackRevealer.hide();
+  });
+
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) {
+    if (Gtk::Window* window = toplevel()) {
+      _focus.watch(*window);
+      // The start screen came before the window.
+      _focus.placeSoon();
+    }
   });
 
   add_events(Gdk::KEY_PRESS_MASK);
@@ -132,6 +143,10 @@ void AppWindow::push(std::shared_ptr<ScreenController> screen, Completion<std::a
   auto entry = std::make_unique<Entry>();
   entry->controller = screen;
   entry->done = done;
+  if (!_entries.empty()) {
+    Entry& below = *_entries.back();
+    below.returnFocus.reset(_focus.focusInside(*below.page));
+  }
   entry->page = PageRegistry::makePage(screen);
   if (!entry->page) {
     Log::w(kTag, std::string("no page for the screen ") + typeid(*screen).name());
@@ -153,6 +168,7 @@ void AppWindow::push(std::shared_ptr<ScreenController> screen, Completion<std::a
   page.redraw();
   if (page._startPage) markStartupWhenReady(page);
   showTop();
+  _focus.placeSoon();
 }
 
 bool AppWindow::onFirstDraw(Entry* entry) {
@@ -261,6 +277,8 @@ void AppWindow::close(ScreenController& screen, std::any result) {
   std::unique_ptr<Entry> entry = takeOut(screen);
   if (!entry) return;
   showTop();
+  // Back on the control that opened the closed screen.
+  if (!_entries.empty()) _focus.placeSoon(_entries.back()->returnFocus.get());
   // An error that arrived while the screen below was covered shows now.
   if (!_entries.empty()) redraw(*_entries.back()->controller);
   Completion<std::any> done = entry->done;

@@ -16,6 +16,7 @@
 #include "async/completion.h"
 #include "async/timer.h"
 #include "ui/gtk/page.h"
+#include "ui/gtk/screen_focus.h"
 #include "ui/gtk/window_dialogs.h"
 #include "ui/window.h"
 
@@ -69,6 +70,8 @@ class AppWindow : public Gtk::Overlay, public Window {
     Completion<std::any> done;
     bool dirty = false;
     sigc::connection firstDraw;
+    // The control that had the focus when a screen opened above this one.
+    WeakWidget returnFocus;
   };
 
   void push(std::shared_ptr<ScreenController> screen, Completion<std::any> done);
@@ -86,6 +89,7 @@ class AppWindow : public Gtk::Overlay, public Window {
   Gtk::Window* toplevel();
 
   WindowDialogs _dialogs;
+  ScreenFocus _focus;
   Gtk::Stack _stack;
   Gtk::Revealer _snackRevealer;
   Gtk::Box _snackBox;

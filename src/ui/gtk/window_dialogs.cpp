@@ -24,6 +24,15 @@ namespace {
 constexpr const char* kTag = "WindowDialogs";
 constexpr const char* kCancel = "Abbrechen";
 
+// A screen reader names a dialog by its title, not by its kind ("Question"),
+// and reads the message with it.
+void nameDialog(Gtk::Window& dialog, const std::string& title, const std::string& message) {
+  dialog.set_title(title);
+  auto accessible = dialog.get_accessible();
+  accessible->set_name(title.empty() ? message : title);
+  if (!title.empty()) accessible->set_description(message);
+}
+
 class TextDialog : public Gtk::Dialog {
  public:
   explicit TextDialog(const TextInputDialog& request) : Gtk::Dialog(request.title, true) {
@@ -38,6 +47,9 @@ class TextDialog : public Gtk::Dialog {
     _entry.set_width_chars(40);
     if (!request.message.empty()) area->pack_start(_message, Gtk::PACK_SHRINK);
     area->pack_start(_entry, Gtk::PACK_SHRINK);
+    // The field is what the message asks for.
+    _entry.get_accessible()->set_name(request.message.empty() ? request.title : request.message);
+    nameDialog(*this, request.title, request.message);
     add_button(request.cancelLabel, Gtk::RESPONSE_CANCEL);
     add_button(request.okLabel, Gtk::RESPONSE_OK)
         ->get_style_context()
@@ -193,6 +205,15 @@ D* WindowDialogs::keepDialog(std::unique_ptr<D> dialog) {
   D* raw = dialog.get();
   if (Gtk::Window* parent = _parent()) raw->set_transient_for(*parent);
   raw->set_modal(true);
+  // Showing leaves the keyboard to the window manager; once the dialog is
+  // on screen it asks for the keyboard itself, so that the focus is in the
+  // dialog also where no window manager hands it over.
+  raw->signal_map_event().connect(
+      [raw](GdkEventAny*) {
+        raw->present();
+        return false;
+      },
+      true);
   _dialogs.push_back(std::move(dialog));
   return raw;
 }
@@ -215,13 +236,14 @@ Task<void> WindowDialogs::showOk(std::string title, std::string message,
   auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(title, false, Gtk::MESSAGE_OTHER,
                                                                  Gtk::BUTTONS_NONE, true));
   if (!message.empty()) dialog->set_secondary_text(message);
+  nameDialog(*dialog, title, message);
   dialog->add_button(okLabel, Gtk::RESPONSE_OK);
   dialog->set_default_response(Gtk::RESPONSE_OK);
   dialog->signal_response().connect([this, dialog, done](int) {
     done.complete(true);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_await done;
 }
 
@@ -230,6 +252,12 @@ Task<bool> WindowDialogs::showOkCancel(OkCancelDialog request) {
   auto* dialog = keepDialog(std::make_unique<Gtk::MessageDialog>(
       request.title, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true));
   if (!request.message.empty()) dialog->set_secondary_text(request.message);
+  nameDialog(*dialog, request.title, request.message);
+  // Escape gives the cancelling answer; the dialog says so to whoever
+  // cannot see the buttons.
+  const std::string spoken = dialog->get_accessible()->get_description();
+  dialog->get_accessible()->set_description(spoken + (spoken.empty() ? "" : "\n") +
+                                            "Esc: " + request.cancelLabel);
   dialog->add_button(request.cancelLabel, Gtk::RESPONSE_CANCEL);
   Gtk::Button* ok = dialog->add_button(request.okLabel, Gtk::RESPONSE_OK);
   ok->get_style_context()->add_class(request.destructive ? "destructive-action"
@@ -245,7 +273,7 @@ Task<bool> WindowDialogs::showOkCancel(OkCancelDialog request) {
     done.complete(response == Gtk::RESPONSE_OK);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_return co_await done;
 }
 
@@ -256,7 +284,7 @@ Task<std::optional<std::string>> WindowDialogs::showTextInput(TextInputDialog re
     done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->text()) : std::nullopt);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_return co_await done;
 }
 
@@ -272,7 +300,7 @@ Task<std::optional<CalendarDate>> WindowDialogs::pickDate(std::optional<Calendar
     done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->date()) : std::nullopt);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_return co_await done;
 }
 
@@ -287,7 +315,7 @@ Task<std::optional<TimeOfDay>> WindowDialogs::pickTime(std::optional<TimeOfDay> 
     done.complete(response == Gtk::RESPONSE_OK ? std::optional(dialog->time()) : std::nullopt);
     dropDialog(dialog);
   });
-  dialog->show();
+  dialog->present();
   co_return co_await done;
 }
 

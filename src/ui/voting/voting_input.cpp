@@ -1,5 +1,7 @@
 #include "ui/voting/voting_input.h"
 
+#include <algorithm>
+
 #include "objects/vote.h"
 #include "objects/voting.h"
 #include "objects/voting_option.h"
@@ -91,7 +93,11 @@ OptionInput optionInput(const Voting& voting, const VotingOption& option,
                      button(option, 0, S::square, "NEIN", 0, current),
                      button(option, Vote::kAbstention, S::square, "ENTHALTUNG", 0, current)};
     input.trailing.kind = Kind::yesNoValue;
-    input.trailing.accessibleName = option.name + ": Deine Zustimmung " + input.trailing.label;
+    // The answer in words, as the buttons name it.
+    input.trailing.accessibleName =
+        option.name + ": Deine Zustimmung " +
+        (current ? spokenValue(*current, *current == 1 ? "Ja" : *current == 0 ? "NEIN" : "")
+                 : input.trailing.label);
     return input;
   }
   if (type == "consensus-3" || type == "consensus-5" || type == "consensus-10") {
@@ -130,8 +136,10 @@ OptionInput optionInput(const Voting& voting, const VotingOption& option,
   return input;
 }
 
-std::optional<VotePopupLayout> votePopupLayout(const Voting& voting, const VotingOption& option,
-                                               ScreenShape shape) {
+namespace {
+
+std::optional<VotePopupLayout> popupButtons(const Voting& voting, const VotingOption& option,
+                                            ScreenShape shape) {
   const std::string type = typeOf(voting);
   if (type != "consensus-5" && type != "consensus-10") return std::nullopt;
   // The pop-up shows no selection.
@@ -160,6 +168,20 @@ std::optional<VotePopupLayout> votePopupLayout(const Voting& voting, const Votin
       layout.rows.back().push_back(points(option, value, value, none));
     layout.stretch = false;
   }
+  return layout;
+}
+
+}  // namespace
+
+std::optional<VotePopupLayout> votePopupLayout(const Voting& voting, const VotingOption& option,
+                                               ScreenShape shape) {
+  std::optional<VotePopupLayout> layout = popupButtons(voting, option, shape);
+  if (!layout) return layout;
+  // The pop-up is a dialog named after the option: its buttons say the
+  // value alone, unlike the ballot's buttons of the same values.
+  auto shorten = [](AnswerButton& b) { b.accessibleName = spokenValue(b.value, b.label); };
+  shorten(layout->abstention);
+  for (auto& row : layout->rows) std::for_each(row.begin(), row.end(), shorten);
   return layout;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/admin/gtk/admin_event_list_page.h"
 
+#include "widgets/drop_down_name.h"
+
 #include <atkmm/object.h>
 #include <glibmm/markup.h>
 #include <gtkmm/grid.h>
@@ -82,7 +84,7 @@ AdminEventListPage::AdminEventListPage(std::shared_ptr<AdminEventListController>
   _frame.appBar().addAction(_refresh);
   auto& content = _frame.content();
 
-  _groups.get_accessible()->set_name(C::kGroupCardTitle);
+  nameDropDown(_groups, C::kGroupCardTitle, [this] { return _groups.get_active_text().raw(); });
   _groups.signal_changed().connect([this] { onGroupChosen(); });
   _groupColumn.pack_start(_groups, Gtk::PACK_SHRINK);
   wrapText(_noGroups);

@@ -6,6 +6,8 @@
 #include "ui/gtk/page_registry.h"
 #include "ui/window.h"
 #include "utils/log.h"
+#include "widgets/label_links.h"
+#include "widgets/selectable_text.h"
 
 namespace vorlix {
 namespace {
@@ -26,7 +28,7 @@ LinkedValueRow::LinkedValueRow(const std::string& caption,
   _value.set_xalign(0);
   _value.set_line_wrap(true);
   _value.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  _value.set_selectable(true);
+  makeSelectableText(_value);
   _value.get_style_context()->add_class("text-label-value");
   _value.signal_activate_link().connect(
       [this](const Glib::ustring& uri) {
@@ -44,7 +46,9 @@ void LinkedValueRow::setValue(const std::string& value) {
   if (shown == _shown && !_value.get_label().empty()) return;
   _shown = shown;
   std::string markup;
+  bool hasLink = false;
   for (const auto& part : AppUpdateController::splitLinks(shown)) {
+    hasLink = hasLink || !part.url.empty();
     const std::string text = Glib::Markup::escape_text(part.text);
     if (part.url.empty()) {
       markup += text;
@@ -54,6 +58,9 @@ void LinkedValueRow::setValue(const std::string& value) {
     }
   }
   _value.set_markup(markup);
+  // A value with a link is a Tab stop for the link; a plain one is not.
+  _value.set_can_focus(hasLink);
+  nameLabelLinks(_value);
 }
 
 AppUpdatePage::AppUpdatePage(std::shared_ptr<AppUpdateController> controller)

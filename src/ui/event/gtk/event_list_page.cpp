@@ -1,5 +1,7 @@
 #include "ui/event/gtk/event_list_page.h"
 
+#include "widgets/drop_down_name.h"
+
 #include <atkmm/object.h>
 #include <glibmm/main.h>
 
@@ -75,7 +77,10 @@ EventListPage::EventListPage(std::shared_ptr<EventController> controller)
   _groups.set_model(_groupStore);
   _groups.pack_start(_groupColumns.icon, false);
   _groups.pack_start(_groupColumns.name);
-  _groups.get_accessible()->set_name(C::kGroupCardTitle);
+  nameDropDown(_groups, C::kGroupCardTitle, [this]() -> std::string {
+    auto active = _groups.get_active();
+    return active ? Glib::ustring((*active)[_groupColumns.name]).raw() : std::string();
+  });
   _groups.signal_changed().connect([this] { onGroupChosen(); });
   _groupColumn.pack_start(_groups, Gtk::PACK_SHRINK);
 

@@ -191,6 +191,10 @@ Gtk::Widget* IndexPage::makeActionCard(const IndexCard& card) {
   auto* button = Gtk::make_managed<ButtonSub>(card.buttonText, [this, kind] { runCard(kind); });
   auto* row = CardWidget::listTileTitle(card.title, card.subtitle, nullptr, button, false,
                                         [this, kind] { runCard(kind); });
+  row->leaveFocusToTrailing();
+  // The button's own words say little alone ("verbinden"): the card's title
+  // comes with them.
+  button->get_accessible()->set_description(card.title);
   widget->setTitleWidget(*row);
   return widget;
 }

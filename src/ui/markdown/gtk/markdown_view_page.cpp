@@ -22,12 +22,15 @@ MarkdownViewPage::MarkdownViewPage(std::shared_ptr<MarkdownViewController> contr
     if (!window) return;
     if (auto error = launchURL(*window, url)) Log::w("MarkdownView", *error);
   };
+  _view.onLeave = [this] { goBack(); };
+  _view.setSpokenName(controller->title);
   _view.setMarkdown(controller->description);
 }
 
 void MarkdownViewPage::redraw() {
   if (auto* screen = controllerAs<MarkdownViewController>()) {
     _bar.setTitle(screen->title);
+    _view.setSpokenName(screen->title);
     _view.setMarkdown(screen->description);
   }
 }

@@ -1,6 +1,7 @@
 #include "ui/messaging/gtk/messaging_test_page.h"
 
 #include "ui/gtk/page_registry.h"
+#include "widgets/selectable_text.h"
 
 namespace vorlix {
 namespace {
@@ -30,7 +31,7 @@ MessagingTestPage::MessagingTestPage(std::shared_ptr<MessagingTestController> co
   _trafficCaption.get_style_context()->add_class("text-label-caption");
   _trafficCaption.set_margin_top(20);
   _traffic.set_xalign(0);
-  _traffic.set_selectable(true);
+  makeSelectableText(_traffic);
   _traffic.set_line_wrap(true);
   _traffic.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   _traffic.get_style_context()->add_class("monospace");

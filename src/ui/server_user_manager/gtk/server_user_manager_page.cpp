@@ -5,6 +5,7 @@
 #include "objects/voting_server.h"
 #include "ui/gtk/page_registry.h"
 #include "widgets/wrapped_label.h"
+#include "widgets/selectable_text.h"
 
 namespace vorlix {
 namespace {
@@ -56,7 +57,7 @@ ServerUserManagerPage::ServerUserManagerPage(
   large.insert(scale);
   _serverName.set_attributes(large);
   _serverUrl.set_xalign(0);
-  _serverUrl.set_selectable(true);
+  makeSelectableText(_serverUrl);
   wrapText(_keyManagerText);
   _startVerification.get_accessible()->set_name(C::kStartVerification);
   _keyManagerColumn.pack_start(_serverName, Gtk::PACK_SHRINK);

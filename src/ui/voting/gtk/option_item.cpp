@@ -16,6 +16,7 @@ VotingIconOptions iconOptions(const AnswerButton& button, VotingIconSize size,
   VotingIconOptions options;
   options.size = size;
   options.accessibleName = button.accessibleName;
+  options.checked = button.selected;
   options.onPressed = std::move(onPressed);
   return options;
 }

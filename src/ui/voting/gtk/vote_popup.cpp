@@ -1,6 +1,8 @@
 #include "ui/voting/gtk/vote_popup.h"
 
+#include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 
@@ -42,6 +44,7 @@ VotePopup::VotePopup(std::function<void(int64_t)> onValue, std::function<void()>
   _column.show_all();
   _panel.show();
   set_no_show_all(true);
+  get_accessible()->set_role(Atk::ROLE_DIALOG);
 }
 
 void VotePopup::show(const VotePopupLayout* layout) {
@@ -54,6 +57,8 @@ void VotePopup::show(const VotePopupLayout* layout) {
   if (is_visible() && _shownTitle == layout->title) return;
   _shownTitle = layout->title;
   _title.set_text(layout->title);
+  get_accessible()->set_name(layout->title);
+  get_accessible()->set_description(layout->heading.value_or(""));
   _heading.set_visible(layout->heading.has_value());
   if (layout->heading) _heading.set_text(*layout->heading);
   _panel.set_hexpand(layout->stretch);
@@ -101,6 +106,14 @@ bool VotePopup::on_button_press_event(GdkEventButton*) {
   // Only presses beside the panel reach here.
   if (_onClose) _onClose();
   return true;
+}
+
+bool VotePopup::on_focus(Gtk::DirectionType direction) {
+  if (!is_visible()) return false;
+  if (_panel.child_focus(direction)) return true;
+  // Past the last button: round to the first one (or back to the last).
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->unset_focus();
+  return _panel.child_focus(direction);
 }
 
 bool VotePopup::on_key_press_event(GdkEventKey* event) {

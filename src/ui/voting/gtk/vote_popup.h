@@ -2,7 +2,8 @@
 // The vote pop-up (VotePopupPage): drawn over the ballot on a black
 // background at 70 % opacity, fading in over 200 ms. It shows the option's
 // name, the abstention and the point buttons in the layout the controller
-// gives; a click on the background or Escape closes it.
+// gives; a click on the background or Escape closes it. For a screen
+// reader it is a dialog named after the option.
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -28,6 +29,9 @@ class VotePopup : public Gtk::EventBox {
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_key_press_event(GdkEventKey* event) override;
+  // While it shows, Tab goes round its buttons and never to the ballot
+  // behind it.
+  bool on_focus(Gtk::DirectionType direction) override;
 
  private:
   bool fadeStep();

@@ -2,6 +2,7 @@
 
 #include "ui/gtk/page_registry.h"
 #include "widgets/wrapped_label.h"
+#include "widgets/selectable_text.h"
 
 namespace vorlix {
 namespace {
@@ -78,7 +79,7 @@ CreateWalletPage::CreateWalletPage(std::shared_ptr<CreateWalletController> contr
   _pwdRepeat.onSubmit = [this] { create(); };
   _fatalError.set_xalign(0);
   _fatalError.set_line_wrap(true);
-  _fatalError.set_selectable(true);
+  makeSelectableText(_fatalError);
   _fatalError.get_style_context()->add_class("error-text");
   _fatalError.set_no_show_all(true);
   _inputs.pack_start(_name, Gtk::PACK_SHRINK);
