@@ -17,7 +17,6 @@ std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
     case ScreenRoute::adminEventEditSettings:
     case ScreenRoute::adminEventLots:
     case ScreenRoute::adminEventParticipants:
-    case ScreenRoute::adminVoting:
       return nullptr;
   }
   return nullptr;
@@ -40,8 +39,6 @@ std::string_view ScreenRoutes::name(ScreenRoute route) {
       return "admin_event_lots";
     case ScreenRoute::adminEventParticipants:
       return "admin_event_participants";
-    case ScreenRoute::adminVoting:
-      return "admin_voting";
   }
   return "unknown";
 }

@@ -23,7 +23,6 @@ enum class ScreenRoute {
   adminEventEditSettings,
   adminEventLots,
   adminEventParticipants,
-  adminVoting,
 };
 
 class ScreenRoutes {

@@ -16,9 +16,9 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
     DevServer first(serverOptions(true, data.path()));
     demo = first.demo();
   }
-  // Four club events, forty council sessions with one code each, then the
-  // synod's event with two.
-  ASSERT_EQ(demo["events"].size(), 45u);
+  // Four club events, forty council sessions with one code each, the
+  // synod's event with two, then the club's event of 200 votings with one.
+  ASSERT_EQ(demo["events"].size(), 46u);
   const size_t codes[] = {5, 0, 3, 2};
   const size_t paper[] = {0, 3, 2, 0};
   for (size_t i = 0; i < demo["events"].size(); ++i) {
@@ -42,7 +42,7 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
   ServerResponse events =
       peer.send(Map{{"Message-Type", "event-list-request"}, {"Group-Id", "verein"}});
   ASSERT_EQ(events.statusCode, 200) << describe(events);
-  EXPECT_EQ(events.map().get("Events").asList().size(), 4u);
+  EXPECT_EQ(events.map().get("Events").asList().size(), 5u);
 
   // Names in Greek and Chinese script reach the client unchanged, and the
   // subgroup has no events at all.
