@@ -16,7 +16,12 @@ void installAdminStyle() {
         ".admin-status-red { color: #F44336; }\n"
         ".admin-status-green { color: #4CAF50; }\n"
         ".admin-status-grey { color: rgba(0,0,0,0.45); }\n"
-        ".admin-small { font-size: 90%; }\n");
+        ".admin-small { font-size: 90%; }\n"
+        ".admin-option { border: 1px solid #BDBDBD; border-radius: 6px; }\n"
+        ".admin-option-edit { border: 2px solid #2196F3; border-radius: 6px; }\n"
+        ".admin-option-number { border: 1px solid #9E9E9E; border-radius: 10px;"
+        " padding: 0 6px; font-size: 85%; }\n"
+        ".admin-option-title { font-weight: bold; }\n");
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     return true;
