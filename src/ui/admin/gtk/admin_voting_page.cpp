@@ -201,16 +201,20 @@ class AdminVotingOptionBox : public Gtk::EventBox {
   const std::string localKey;
 
   void focusMove(bool up) { (up && _up.get_sensitive() ? _up : _down).grab_focus(); }
-  // The title field takes the focus once the box has its place (so that
-  // the body scrolls to it).
-  void focusTitleWhenPlaced() { _focusTitle = true; }
-
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override {
-    Gtk::EventBox::on_size_allocate(allocation);
-    if (!_focusTitle) return;
-    _focusTitle = false;
-    Glib::signal_idle().connect_once(sigc::mem_fun(_titleField, &TextFieldWidget::focus));
+  // Once the box has its place, the body scrolls to it and its title field
+  // takes the focus.
+  void revealWhenPlaced(Gtk::Widget& content, Glib::RefPtr<Gtk::Adjustment> scroll) {
+    signal_size_allocate().connect(
+        [this, &content, scroll, done = false](Gtk::Allocation& allocation) mutable {
+          if (done) return;
+          done = true;
+          int x = 0;
+          int y = 0;
+          if (translate_coordinates(content, 0, 0, x, y))
+            scroll->clamp_page(y, y + allocation.get_height());
+          Glib::signal_idle().connect_once(sigc::mem_fun(_titleField, &TextFieldWidget::focus));
+        },
+        true);
   }
 
  private:
@@ -235,7 +239,6 @@ class AdminVotingOptionBox : public Gtk::EventBox {
   ButtonIcon _down;
   ButtonIcon _startEdit;
   ButtonIcon _remove;
-  bool _focusTitle = false;
 };
 
 template <class Action>
@@ -633,7 +636,7 @@ void AdminVotingPage::redrawOptions(AdminVotingController& screen) {
           });
     }
     if (key == _focusOptionKey) focus = box;
-    if (key == opened) box->focusTitleWhenPlaced();
+    if (key == opened) box->revealWhenPlaced(_frame.content(), _frame.scroll().get_vadjustment());
     _optionBoxes.pack_start(*box, Gtk::PACK_SHRINK);
   }
   _shownOptions = std::move(shapes);
