@@ -194,6 +194,9 @@ class AdminVotingOptionBox : public Gtk::EventBox {
       }
     }
     _frame.add(_column);
+    // An input window only: drag and drop need one, and the box draws
+    // nothing of its own.
+    set_visible_window(false);
     add(_frame);
     show_all();
   }
