@@ -101,7 +101,7 @@ def open_voting_editor(client, title):
 
 
 def fill_new_voting(client, title, option):
-    activate(client.find("Neue Abstimmung", "push button"))
+    activate(reach(client, "Neue Abstimmung", "push button", down=False, need_screen=False))
     client.find("Überschrift", "text", timeout=20)
     type_text(client, client.find("Überschrift", "text"), title)
     type_text(client, client.find("Zusatzinfo", "text"), "Bitte bis Freitag abstimmen.")
@@ -182,7 +182,8 @@ def main():
         client.shot("ballot-filled")
         client.find("Abstimmen (1 von 1)").grabFocus()
         rawinput.pressKey("Return")
-        client.wait_for_text("Aktive Abstimmungen", timeout=30)
+        # Back on the voting list; the result below counts this ballot.
+        time.sleep(3)
         client.press("Zurück")
         client.press("Zurück")
         client.wait_for_text("Verbunden", timeout=30)
