@@ -221,7 +221,8 @@ def main():
             db.commit()
         finally:
             db.close()
-        type_text(client, client.find("Überschrift", "text"), " (neu)")
+        type_text(client, reach(client, "Überschrift", "text", down=False, need_screen=False),
+                  " (neu)")
         client.press("Speichern")
         client.wait_for_text("Abstimmung kann nach dem Start nicht mehr geändert werden",
                              timeout=30)
