@@ -87,6 +87,8 @@ std::string optionIdFor(const std::string& type, size_t index) {
 // The number of participants who answered every ended voting of an event.
 constexpr size_t kVoters = 11;
 constexpr int kCouncilSessions = 40;
+// The prepared votings of the long event.
+constexpr int kManyVotings = 200;
 
 // The fixed ballot of voter k (0 … kVoters-1), so that counted results are
 // the same on every start: the first option of a rating voting gets a
@@ -230,6 +232,15 @@ class Seeder {
                             .description = "Noch ohne Teilnahmecodes und Abstimmungen",
                             .statuses = {},
                             .alsoOpen = false}));
+    // An event of many prepared votings, for the overview's long list.
+    events.push_back(event({.name = "Satzungsreform",
+                            .inDays = 28,
+                            .codes = 1,
+                            .description = "Zweihundert Änderungsanträge zur Satzung",
+                            .statuses = {},
+                            .alsoOpen = false,
+                            .voters = 0,
+                            .manyVotings = kManyVotings}));
     return Json{{"groupId", "verein"},
                 {"admin", admin},
                 {"eventAdmin", eventAdmin},
@@ -279,6 +290,8 @@ class Seeder {
     size_t voters = kVoters;
     // The title of that open voting, when not the type's.
     std::string openTitle;
+    // Prepared yes/no votings "Antrag 1", "Antrag 2", ... in addition.
+    int manyVotings = 0;
   };
 
   Json event(const EventPlan& plan) {
@@ -323,6 +336,9 @@ class Seeder {
     if (plan.alsoOpen && (plan.statuses.empty() || plan.statuses.front() != "open")) {
       voting(e, kTypes[4], "open", voters, plan.openTitle);
     }
+    for (int i = 1; i <= plan.manyVotings; ++i) {
+      voting(e, kTypes[0], "idle", voters, "Antrag " + std::to_string(i) + " zur Satzung");
+    }
 
     Json out{
         {"id", e.id}, {"name", plan.name}, {"lotCodes", lotCodeList}, {"paperCredentials", paper}};
@@ -363,6 +379,18 @@ class Seeder {
                                  {"name", options[i].first},
                                  {"client_data", optionData(options[i].second, !choice && i == 1)}});
     }
+    if (status == "idle") {
+      // Planned on the event's day, one hour each, so that the editor's
+      // date drop-downs offer moments in the future.
+      const int hour = 9 + static_cast<int>(_plannedVotings++ % 12);
+      char start[32];
+      char end[32];
+      const std::string day = e.date.value_or(dateInDays(1));
+      std::snprintf(start, sizeof start, "%sT%02d:00:00", day.c_str(), hour);
+      std::snprintf(end, sizeof end, "%sT%02d:00:00", day.c_str(), hour + 1);
+      v.periodStart = start;
+      v.periodEnd = end;
+    }
     v.clientData = clientData("Demo: " + std::string(type.title), "Eine Abstimmung der Demo.");
     v.createdBy = v.modifiedBy = kAdmin;
     v.createdOn = v.modifiedOn = nowLocal();
@@ -378,6 +406,7 @@ class Seeder {
 
   ServerContext& _ctx;
   Database& _db;
+  size_t _plannedVotings = 0;
 };
 
 }  // namespace

@@ -15,7 +15,6 @@ std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
   switch (route) {
     case ScreenRoute::adminEventLots:
     case ScreenRoute::adminEventParticipants:
-    case ScreenRoute::adminVoting:
       return nullptr;
   }
   return nullptr;
@@ -34,8 +33,6 @@ std::string_view ScreenRoutes::name(ScreenRoute route) {
       return "admin_event_lots";
     case ScreenRoute::adminEventParticipants:
       return "admin_event_participants";
-    case ScreenRoute::adminVoting:
-      return "admin_voting";
   }
   return "unknown";
 }

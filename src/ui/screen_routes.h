@@ -21,7 +21,6 @@ namespace vorlix {
 enum class ScreenRoute {
   adminEventLots,
   adminEventParticipants,
-  adminVoting,
 };
 
 class ScreenRoutes {

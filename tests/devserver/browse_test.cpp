@@ -84,8 +84,9 @@ TEST_F(Browse, EventListHonoursItsFlags) {
                          {"Include-Voting-Count", false},
                          {"Include-Open-Votings", false},
                          {"Include-Admin-Info", false}});
-  // Four club events and the one still being planned, listed last.
-  ASSERT_EQ(bare.size(), 5u);
+  // Four club events, the one still being planned and the one of 200
+  // prepared votings.
+  ASSERT_EQ(bare.size(), 6u);
   EXPECT_EQ(bare[0].eventId, eventId(0));
   EXPECT_EQ(bare[0].votingCount.open, 0);
   EXPECT_TRUE(bare[0].votings.empty());
@@ -100,7 +101,9 @@ TEST_F(Browse, EventListHonoursItsFlags) {
                          {"Include-Open-Votings", true},
                          {"Include-Admin-Info", true},
                          {"From", adminId()}});
-  ASSERT_EQ(full.size(), 5u);
+  ASSERT_EQ(full.size(), 6u);
+  EXPECT_EQ(full[4].votingCount.idle, 0);
+  EXPECT_EQ(full[5].votingCount.idle, 200);
   EXPECT_EQ(full[0].votingCount.open, 9);
   EXPECT_EQ(full[0].votingCount.idle, 9);
   EXPECT_EQ(full[2].votingCount.finished, 9);

@@ -17,8 +17,9 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
     demo = first.demo();
   }
   // Four club events, forty council sessions with one code each, the
-  // synod's event with two, then a club event still without codes.
-  ASSERT_EQ(demo["events"].size(), 46u);
+  // synod's event with two, then a club event still without codes and the
+  // club's event of 200 votings with one.
+  ASSERT_EQ(demo["events"].size(), 47u);
   const size_t codes[] = {5, 0, 3, 2};
   const size_t paper[] = {0, 3, 2, 0};
   for (size_t i = 0; i < demo["events"].size(); ++i) {

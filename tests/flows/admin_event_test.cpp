@@ -8,6 +8,7 @@
 #include "async/run_sync.h"
 #include "message_type/voting_start_declaration.h"
 #include "objects/voting_server.h"
+#include "ui/admin/admin_voting_controller.h"
 #include "ui/screen_routes.h"
 #include "ui/voting/voting_list_controller.h"
 #include "ui/voting_result/voting_result_controller.h"
@@ -26,9 +27,6 @@ std::vector<std::string> ids(const VotingEvent& event) {
   for (const auto& voting : event.votings) all.push_back(voting.id.value_or(""));
   return all;
 }
-
-// A screen standing in for one that is not built yet.
-class StandInScreen : public Screen<StandInScreen> {};
 
 class AdminEventFlow : public AdminFlow {
  public:
@@ -241,12 +239,12 @@ TEST_F(AdminEventFlow, PreviewAndScreensNotBuiltYetAreReached) {
   EXPECT_EQ(preview->event.eventId, overview->event->eventId);
   window.goBack();
 
-  // A route leads to the voting editor; returning with a saved voting
+  // A row leads to the voting editor; returning with a saved voting
   // reloads the overview.
-  auto standIn = std::make_shared<StandInScreen>();
-  ScreenRoutes::setForTesting(ScreenRoute::adminVoting, [&] { return standIn; });
   overview->run(overview->onGoToVoting(overview->event->votings[1]));
-  EXPECT_EQ(window.top(), std::static_pointer_cast<ScreenController>(standIn));
+  auto editor = std::dynamic_pointer_cast<AdminVotingController>(window.top());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->voting.id, overview->event->votings[1].id);
   EXPECT_EQ(overview->lastVotingId, *overview->event->votings[1].id);
   EXPECT_TRUE(overview->votingRows()[1].highlighted);
   list->admin->forceUpdateEvent = true;

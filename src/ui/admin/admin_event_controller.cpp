@@ -4,6 +4,7 @@
 
 #include "ui/admin/admin_event_edit_settings_controller.h"
 #include "ui/admin/admin_event_edit_text_controller.h"
+#include "ui/admin/admin_voting_controller.h"
 #include "ui/admin/voting_change_status.h"
 #include "ui/alert_dialog_error_box.h"
 #include "ui/voting/voting_list_controller.h"
@@ -70,13 +71,28 @@ Task<void> AdminEventController::requestEventDetails() {
 
 Task<void> AdminEventController::onGoToVoting(std::optional<Voting> voting) {
   if (voting && voting->id) lastVotingId = *voting->id;
-  if (auto editor = ScreenRoutes::make(ScreenRoute::adminVoting))
-    co_await openAbove(std::move(editor));
+  auto editor = AdminVotingController::create(account, event, server, std::move(voting));
+  co_await openAbove(editor);
+  // The editor worked on a copy; what the server accepted replaces the row
+  // (or joins the list) here, before the reload brings the server's view.
+  if (editor->accepted) applyAcceptedVoting(*editor->accepted);
   if (admin && admin->forceUpdateEvent) {
     co_await requestEventDetails();
     admin->forceUpdateEvent = false;
   }
   updateMe();
+}
+
+void AdminEventController::applyAcceptedVoting(const Voting& voting) {
+  if (!voting.hasId()) return;
+  for (Voting& listed : event->votings) {
+    if (listed.id == voting.id) {
+      listed = voting;
+      return;
+    }
+  }
+  event->votings.push_back(voting);
+  event->updateClientDataVotingOrder();
 }
 
 bool AdminEventController::allowChangeStatus(const Voting& voting) const {

@@ -116,6 +116,9 @@ class AdminEventController : public Screen<AdminEventController> {
   [[nodiscard]] bool votingsReorderable() const;
   [[nodiscard]] std::vector<AdminVotingRow> votingRows() const;
   [[nodiscard]] std::optional<Voting> votingById(const std::string& votingId) const;
+  // Takes over a voting that the editor saved or read: its row, or a new
+  // row at the end for a new voting.
+  void applyAcceptedVoting(const Voting& voting);
 
  private:
   bool allow(EditType editType) const;

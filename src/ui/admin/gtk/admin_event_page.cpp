@@ -5,6 +5,8 @@
 #include <gtkmm/grid.h>
 #include <gtkmm/menuitem.h>
 
+#include <algorithm>
+
 #include "ui/admin/gtk/admin_style.h"
 #include "ui/gtk/page_registry.h"
 #include "widgets/wrapped_label.h"
@@ -16,6 +18,10 @@ namespace {
 
 using C = AdminEventController;
 constexpr const char* kDragTarget = "VORLIX_ADMIN_VOTING";
+// Rows built before the first frame (more than a window shows), and per
+// idle step afterwards.
+constexpr std::size_t kFirstRows = 16;
+constexpr std::size_t kRowsPerStep = 32;
 using Symbol = VotingStatusIcon::Symbol;
 using Tint = VotingStatusIcon::Tint;
 
@@ -59,11 +65,14 @@ void setIconButton(ButtonIcon& button, const char* icon, const std::string& name
   button.get_accessible()->set_name(name);
 }
 
+}  // namespace
+
 // One voting: the status button, the title and three lines below it.
 class AdminVotingRowItem : public Gtk::ListBoxRow {
  public:
   AdminVotingRowItem(const AdminVotingRow& row, std::function<void()> onStatus)
       : votingId(row.votingId),
+        shown(row),
         _status(iconName(row.statusIcon.symbol), row.statusAction, std::move(onStatus)) {
     get_accessible()->set_name(row.title);
     set_activatable(true);
@@ -92,6 +101,9 @@ class AdminVotingRowItem : public Gtk::ListBoxRow {
   }
 
   const std::string votingId;
+  // What the row draws, and its place in the list.
+  const AdminVotingRow shown;
+  std::size_t order = 0;
 
  private:
   Gtk::Grid _grid;
@@ -99,8 +111,6 @@ class AdminVotingRowItem : public Gtk::ListBoxRow {
   Gtk::Label _title;
   Gtk::Label _lines;
 };
-
-}  // namespace
 
 template <class Action>
 void AdminEventPage::runOnScreen(Action action) {
@@ -175,6 +185,12 @@ AdminEventPage::AdminEventPage(std::shared_ptr<AdminEventController> controller)
   _votingCard.setTitleWidget(
       *CardWidget::listTileTitle(C::kVotingsTitle, "", nullptr, &_addVoting));
   _votingRows.set_selection_mode(Gtk::SELECTION_NONE);
+  // Rows keep their widgets when the order changes; the list sorts them.
+  _votingRows.set_sort_func([](Gtk::ListBoxRow* a, Gtk::ListBoxRow* b) {
+    const auto orderA = static_cast<AdminVotingRowItem*>(a)->order;
+    const auto orderB = static_cast<AdminVotingRowItem*>(b)->order;
+    return orderA < orderB ? -1 : orderA > orderB ? 1 : 0;
+  });
   _votingRows.set_activate_on_single_click(true);
   _votingRows.get_accessible()->set_name(C::kVotingsTitle);
   _votingRows.signal_row_activated().connect(
@@ -224,30 +240,75 @@ void AdminEventPage::redraw() {
   redrawVotings(*screen);
 }
 
+AdminEventPage::~AdminEventPage() { _building.disconnect(); }
+
 void AdminEventPage::redrawVotings(AdminEventController& screen) {
   std::vector<AdminVotingRow> rows = screen.votingRows();
   const bool reorderable = screen.votingsReorderable();
-  if (rows == _shownRows && reorderable == _shownReorderable) return;
-  // Managed rows go with their removal.
-  for (Gtk::Widget* child : _votingRows.get_children()) _votingRows.remove(*child);
-  AdminVotingRowItem* focus = nullptr;
-  for (const AdminVotingRow& row : rows) {
-    const std::string id = row.votingId;
-    auto* item = Gtk::make_managed<AdminVotingRowItem>(row, [this, id] { onStatusPressed(id); });
-    if (reorderable) {
-      item->set_tooltip_text("Ziehen oder mit Alt+Pfeil hoch/runter verschieben");
-      item->signal_key_press_event().connect(
-          [this, id](GdkEventKey* key) { return onVotingKey(key, id); }, false);
-      enableDragAndDrop(*item, id);
-    }
-    if (id == _focusVotingId) focus = item;
-    _votingRows.append(*item);
-  }
-  _votingRows.set_visible(!rows.empty());
+  if (rows == _shownRows && reorderable == _shownReorderable && !_rowItems.empty()) return;
+  if (reorderable != _shownReorderable) clearRows();
   _shownRows = std::move(rows);
   _shownReorderable = reorderable;
-  if (focus) focus->grab_focus();
-  _focusVotingId.clear();
+  _votingRows.set_visible(!_shownRows.empty());
+  if (applyRows(std::max(_builtLimit, kFirstRows)) && !_building.connected()) {
+    buildAfterNextFrame(_building, [this] { return applyRows(_builtLimit + kRowsPerStep); });
+  }
+}
+
+void AdminEventPage::clearRows() {
+  // Managed rows go with their removal.
+  for (auto& [key, item] : _rowItems) _votingRows.remove(*item);
+  _rowItems.clear();
+}
+
+bool AdminEventPage::applyRows(std::size_t limit) {
+  _builtLimit = std::min(limit, _shownRows.size());
+  std::map<std::string, int> seen;
+  std::map<std::string, AdminVotingRowItem*> kept;
+  AdminVotingRowItem* focus = nullptr;
+  bool missing = false;
+  for (std::size_t i = 0; i < _shownRows.size(); ++i) {
+    const AdminVotingRow& row = _shownRows[i];
+    const int repeat = seen[row.votingId]++;
+    const std::string key = repeat == 0 ? row.votingId : row.votingId + "#" + std::to_string(repeat);
+    AdminVotingRowItem* item = nullptr;
+    if (auto found = _rowItems.find(key); found != _rowItems.end()) {
+      item = found->second;
+      _rowItems.erase(found);
+      if (!(item->shown == row)) {
+        _votingRows.remove(*item);
+        item = nullptr;
+      }
+    }
+    if (!item && i < _builtLimit) {
+      const std::string id = row.votingId;
+      item = Gtk::make_managed<AdminVotingRowItem>(row, [this, id] { onStatusPressed(id); });
+      if (_shownReorderable) {
+        item->set_tooltip_text("Ziehen oder mit Alt+Pfeil hoch/runter verschieben");
+        item->signal_key_press_event().connect(
+            [this, id](GdkEventKey* key) { return onVotingKey(key, id); }, false);
+        enableDragAndDrop(*item, id);
+      }
+      item->order = i;
+      _votingRows.append(*item);
+    }
+    if (!item) {
+      missing = true;
+      continue;
+    }
+    item->order = i;
+    if (row.votingId == _focusVotingId) focus = item;
+    kept.emplace(key, item);
+  }
+  // Rows of votings that are gone.
+  for (auto& [key, item] : _rowItems) _votingRows.remove(*item);
+  _rowItems = std::move(kept);
+  _votingRows.invalidate_sort();
+  if (focus) {
+    focus->grab_focus();
+    _focusVotingId.clear();
+  }
+  return missing;
 }
 
 void AdminEventPage::enableDragAndDrop(Gtk::ListBoxRow& row, const std::string& votingId) {

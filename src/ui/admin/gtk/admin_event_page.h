@@ -11,6 +11,7 @@
 #include <gtkmm/menu.h>
 #include <gtkmm/menubutton.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,13 +24,21 @@
 
 namespace vorlix {
 
+class AdminVotingRowItem;
+
 class AdminEventPage : public Page {
  public:
   explicit AdminEventPage(std::shared_ptr<AdminEventController> controller);
+  ~AdminEventPage() override;
   void redraw() override;
 
  private:
   void redrawVotings(AdminEventController& screen);
+  // Makes the rows match _shownRows: rows whose voting and look are
+  // unchanged are kept and only put in their new place; rows not built yet
+  // are built up to `limit`. True while rows are missing.
+  bool applyRows(std::size_t limit);
+  void clearRows();
   // A row can be dragged onto another: it goes before or after it.
   void enableDragAndDrop(Gtk::ListBoxRow& row, const std::string& votingId);
   void onVotingDropped(const std::string& draggedId, const std::string& targetId, bool after);
@@ -69,6 +78,10 @@ class AdminEventPage : public Page {
 
   std::vector<AdminVotingRow> _shownRows;
   bool _shownReorderable = false;
+  // The rows built, by voting id (with "#n" for an id that repeats).
+  std::map<std::string, AdminVotingRowItem*> _rowItems;
+  std::size_t _builtLimit = 0;
+  sigc::connection _building;
   // The voting moved by the keyboard keeps the focus after the redraw.
   std::string _focusVotingId;
 };

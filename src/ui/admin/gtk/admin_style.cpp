@@ -18,7 +18,12 @@ void installAdminStyle() {
         ".admin-status-grey { color: rgba(0,0,0,0.45); }\n"
         ".admin-small { font-size: 90%; }\n"
         ".admin-read-only { color: #F44336; font-size: 90%; }\n"
-        ".admin-bold { font-weight: bold; }\n");
+        ".admin-bold { font-weight: bold; }\n"
+        ".admin-option { border: 1px solid #BDBDBD; border-radius: 6px; }\n"
+        ".admin-option-edit { border: 2px solid #2196F3; border-radius: 6px; }\n"
+        ".admin-option-number { border: 1px solid #9E9E9E; border-radius: 10px;"
+        " padding: 0 6px; font-size: 85%; }\n"
+        ".admin-option-title { font-weight: bold; }\n");
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     return true;
