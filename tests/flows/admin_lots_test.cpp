@@ -199,5 +199,18 @@ TEST_F(AdminLotsFlow, ImportTakesOnlyLinesOfThisEventWithAKnownStatusOnce) {
   EXPECT_EQ(lots->importText(ours + "Z-9;1;''\n").error, LotController::kNoStore);
 }
 
+TEST_F(AdminLotsFlow, OverviewCountsTheCodesOfItsOpenStore) {
+  ASSERT_FALSE(runSync(lots->requestCodes(3)).hasError());
+  lots->close();
+  ASSERT_TRUE(openList());
+  runSync(list->onRefresh());
+  auto overview = openEvent(event->eventId);
+  ASSERT_TRUE(overview);
+  ASSERT_TRUE(overview->lots && overview->lots->isOpen());
+  EXPECT_EQ(overview->codeCardLines()[2], "lokal gespeichert: 3");
+  ASSERT_FALSE(runSync(overview->lots->requestCodes(2)).hasError());
+  EXPECT_EQ(overview->codeCardLines()[2], "lokal gespeichert: 5");
+}
+
 }  // namespace
 }  // namespace vorlix::test
