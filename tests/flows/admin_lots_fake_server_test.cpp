@@ -100,12 +100,17 @@ TEST_F(AdminLotsFakeServer, AnswerWithoutUsableCodesIsAnErrorAndStoresNothing) {
        LotController::kBadCodeList},
       {"not a text", std::string("codes: [ABC-1, [x]]\n"), std::nullopt,
        LotController::kBadCodeList},
+      {"no map", std::string("[GEHEIM-1, GEHEIM-2]\n"), std::nullopt,
+       LotController::kBadCodeList},
+      {"no YAML", std::string("codes: [GEHEIM-1\n"), std::nullopt, LotController::kBadCodeList},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     peer.sealed = c.sealed;
     peer.raw = c.raw;
+    LogCapture log;
     ServerResponse answer = runSync(lots->requestCodes(2));
+    EXPECT_FALSE(log.contains("GEHEIM")) << log.all();
     EXPECT_EQ(answer.statusCode, 200);
     EXPECT_EQ(answer.errorMessage(), "[ERROR]: " + std::string(c.error));
     EXPECT_EQ(lots->count(), 0u);

@@ -161,9 +161,21 @@ std::vector<LotCode> LotController::getLotCodesByString(std::string_view text) c
 
 std::optional<std::string> LotController::addLotCodesFromServerResponse(std::string_view text) {
   if (!_store) return std::string(kNoStore);
-  const Map content = YamlConverter().toMap(text);
-  const List* list = content.get("codes").list();
-  if (!list || list->empty()) return std::string(kBadCodeList);
+  // Read without toMap, which would log a text it cannot read: this one is
+  // made of codes.
+  Value content;
+  try {
+    content = YamlConverter().toDynamicUnCatch(text);
+  } catch (const std::exception&) {
+    Log::e(kTag, "addLotCodesFromServerResponse: the code list is not readable");
+    return std::string(kBadCodeList);
+  }
+  const Map* map = content.map();
+  const List* list = map ? map->get("codes").list() : nullptr;
+  if (!list || list->empty()) {
+    Log::e(kTag, "addLotCodesFromServerResponse: no list of codes");
+    return std::string(kBadCodeList);
+  }
   std::vector<Value> records;
   std::vector<LotCode> codes;
   records.reserve(list->size());

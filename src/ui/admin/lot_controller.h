@@ -6,7 +6,9 @@
 //
 // The codes are kept in memory in store order; a code's position is its key
 // in the store. Callers refer to codes by position and get copies, so no
-// one holds a reference into the list while it changes.
+// one holds a reference into the list while it changes. The controller is
+// shared (std::shared_ptr) by the screens that use it; whoever awaits one
+// of its tasks keeps it alive until the task ends.
 
 #include <cstdint>
 #include <functional>
