@@ -128,8 +128,8 @@ void BM_StoreLotAnswer_Floor(benchmark::State& state) {
                                nullptr),
             SQLITE_OK);
       state.ResumeTiming();
-      std::string plain = MyAesCrypt::decryptMessage(*a.account->keyPairX, a.sealed,
-                                                     *a.server->publicKeyX);
+      std::string plain =
+          MyAesCrypt::decryptMessage(*a.account->keyPairX, a.sealed, *a.server->publicKeyX);
       benchmark::DoNotOptimize(plain.data());
       check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
       uint8_t id[32];

@@ -100,8 +100,7 @@ TEST_F(AdminLotsFakeServer, AnswerWithoutUsableCodesIsAnErrorAndStoresNothing) {
        LotController::kBadCodeList},
       {"not a text", std::string("codes: [ABC-1, [x]]\n"), std::nullopt,
        LotController::kBadCodeList},
-      {"no map", std::string("[GEHEIM-1, GEHEIM-2]\n"), std::nullopt,
-       LotController::kBadCodeList},
+      {"no map", std::string("[GEHEIM-1, GEHEIM-2]\n"), std::nullopt, LotController::kBadCodeList},
       {"no YAML", std::string("codes: [GEHEIM-1\n"), std::nullopt, LotController::kBadCodeList},
   };
   for (const auto& c : cases) {

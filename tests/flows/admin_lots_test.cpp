@@ -34,7 +34,8 @@ class AdminLotsFlow : public AdminFlow {
 
   std::vector<LotCode> all(const LotController& controller) {
     std::vector<LotCode> codes;
-    for (size_t i = 0; i < controller.count(); ++i) codes.push_back(*controller.getLotCodeByIndex(i));
+    for (size_t i = 0; i < controller.count(); ++i)
+      codes.push_back(*controller.getLotCodeByIndex(i));
     return codes;
   }
 
@@ -140,9 +141,9 @@ TEST_F(AdminLotsFlow, CopyTextRoundTripsIntoAnotherStore) {
 
   // The same event on another device: an empty store of its own.
   lots->close();
-  ASSERT_TRUE(Store::deleteFiles(mc->storeFolder(),
-                                 eventLotCodesStoreName(event->serverUrl, event->eventId,
-                                                        wallet->walledId())));
+  ASSERT_TRUE(Store::deleteFiles(
+      mc->storeFolder(),
+      eventLotCodesStoreName(event->serverUrl, event->eventId, wallet->walledId())));
   auto other = open();
   ASSERT_EQ(other->count(), 0u);
   LotImportResult result = other->importText(text);
@@ -161,15 +162,15 @@ TEST_F(AdminLotsFlow, ImportTakesOnlyLinesOfThisEventWithAKnownStatusOnce) {
   const std::string ours = LotController::kCopyHeader + event->eventId + "\r\n";
   const std::string theirs = std::string(LotController::kCopyHeader) + event->eventId + "-2\n";
   const std::string text = ours +
-                           "ÄÖÜ-0001;1;''\r\n"      // taken (non-ASCII, CR LF)
-                           "B-2;0;''\n"             // taken
-                           "C-3;2;''\n"             // taken
-                           "ÄÖÜ-0001;0;''\n"        // duplicate in the text
-                           "D-4;3;''\n"             // unknown status
-                           "E-5;-1;''\n"            // unknown status
-                           "F-6; 1;''\n"            // status with a space
-                           "nur ein Wort\n"         // not a code line
-                           ";1;''\n"                // no code
+                           "ÄÖÜ-0001;1;''\r\n"  // taken (non-ASCII, CR LF)
+                           "B-2;0;''\n"         // taken
+                           "C-3;2;''\n"         // taken
+                           "ÄÖÜ-0001;0;''\n"    // duplicate in the text
+                           "D-4;3;''\n"         // unknown status
+                           "E-5;-1;''\n"        // unknown status
+                           "F-6; 1;''\n"        // status with a space
+                           "nur ein Wort\n"     // not a code line
+                           ";1;''\n"            // no code
                            "\n" +
                            theirs + "G-7;1;''\n" + ours + "H-8;1;''";  // no final line feed
   LotImportResult result = lots->importText(text);
@@ -182,11 +183,12 @@ TEST_F(AdminLotsFlow, ImportTakesOnlyLinesOfThisEventWithAKnownStatusOnce) {
   EXPECT_EQ(result.message(),
             "4 Codes übernommen; nicht übernommen: 1 doppelt, 1 einer anderen Veranstaltung, "
             "3 mit ungültigem Status, 2 nicht lesbar.");
-  EXPECT_EQ(all(*lots), (std::vector<LotCode>{{"ÄÖÜ-0001", 1}, {"B-2", 0}, {"C-3", 2}, {"H-8", 1}}));
+  EXPECT_EQ(all(*lots),
+            (std::vector<LotCode>{{"ÄÖÜ-0001", 1}, {"B-2", 0}, {"C-3", 2}, {"H-8", 1}}));
 
   // Text of another event only, or no copy text at all: nothing stored.
-  for (const std::string& foreign : {theirs + "X-1;1;''\n", std::string("X-1;1;''\n"),
-                                     std::string("")}) {
+  for (const std::string& foreign :
+       {theirs + "X-1;1;''\n", std::string("X-1;1;''\n"), std::string("")}) {
     result = lots->importText(foreign);
     EXPECT_EQ(result.taken, 0);
     EXPECT_FALSE(result.message().empty());

@@ -211,9 +211,9 @@ TEST_P(StoreBothKinds, PutAllOverwritesAndAddsInOneWriteThatSurvivesReopening) {
   {
     auto store = open();
     ASSERT_TRUE(store->addAll(std::vector<Value>{Value("a"), Value("b"), Value("c")}));
-    std::vector<std::pair<StoreKey, Value>> writes{
-        {StoreKey(int64_t{2}), Value("C")}, {StoreKey(int64_t{0}), Value("A")},
-        {StoreKey(std::string("neu")), Value(7)}};
+    std::vector<std::pair<StoreKey, Value>> writes{{StoreKey(int64_t{2}), Value("C")},
+                                                   {StoreKey(int64_t{0}), Value("A")},
+                                                   {StoreKey(std::string("neu")), Value(7)}};
     ASSERT_TRUE(store->putAll(writes));
     EXPECT_EQ(store->count(), 4u);
     EXPECT_EQ(store->valueAt(0), Value("A"));

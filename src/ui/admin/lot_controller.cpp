@@ -49,7 +49,8 @@ int64_t nextNumber(const Store& store) {
 
 std::string LotImportResult::message() const {
   if (error) return *error;
-  std::string text = std::to_string(taken) + (taken == 1 ? " Code übernommen" : " Codes übernommen");
+  std::string text =
+      std::to_string(taken) + (taken == 1 ? " Code übernommen" : " Codes übernommen");
   std::vector<std::string> reasons;
   if (duplicates) reasons.push_back(std::to_string(duplicates) + " doppelt");
   if (otherEvent) reasons.push_back(std::to_string(otherEvent) + " einer anderen Veranstaltung");
@@ -347,9 +348,8 @@ LotImportResult LotController::importText(std::string_view text) {
     }
     // "code;status;''": the code is all before the last two fields.
     const size_t last = line.rfind(';');
-    const size_t middle = last == 0 || last == std::string_view::npos
-                              ? std::string_view::npos
-                              : line.rfind(';', last - 1);
+    const size_t middle = last == 0 || last == std::string_view::npos ? std::string_view::npos
+                                                                      : line.rfind(';', last - 1);
     if (middle == std::string_view::npos || line.substr(last + 1) != "''") {
       ++result.malformed;
       continue;

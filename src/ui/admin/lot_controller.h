@@ -59,8 +59,7 @@ class LotController {
       "Die Antwort des Servers enthält keine Teilnahmecodes.";
   static constexpr const char* kUndecryptable =
       "Die Teilnahmecodes des Servers konnten nicht entschlüsselt werden.";
-  static constexpr const char* kBadCodeList =
-      "Die Teilnahmecodes des Servers sind nicht lesbar.";
+  static constexpr const char* kBadCodeList = "Die Teilnahmecodes des Servers sind nicht lesbar.";
   static constexpr const char* kStoreFailed =
       "Die Teilnahmecodes konnten nicht gespeichert werden.";
   static constexpr const char* kStoreOpenFailed =
