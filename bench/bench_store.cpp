@@ -18,6 +18,7 @@
 #include "objects/storage/record_sealer.h"
 #include "objects/storage/store.h"
 #include "objects/storage/store_codec.h"
+#include "raw_crypto.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ using vorlix::RecordSealer;
 using vorlix::SecureBytes;
 using vorlix::Store;
 using vorlix::Value;
+using vorlix::bench::RawCrypto;
 
 constexpr int codeCount = 100000;
 
@@ -142,61 +144,6 @@ const RawRecords& rawRecords() {
   return made;
 }
 
-// Raw GCM and HMAC calls of the same sizes, with contexts made once.
-class RawCrypto {
- public:
-  RawCrypto() {
-    const SecureBytes key = benchKey();
-    _encrypt = EVP_CIPHER_CTX_new();
-    _decrypt = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(_encrypt, EVP_aes_256_gcm(), nullptr, key.data(), nullptr);
-    EVP_DecryptInit_ex(_decrypt, EVP_aes_256_gcm(), nullptr, key.data(), nullptr);
-    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    _mac = EVP_MAC_CTX_new(mac);
-    EVP_MAC_free(mac);
-    char digest[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
-                           OSSL_PARAM_construct_end()};
-    EVP_MAC_init(_mac, key.data(), key.size(), params);
-  }
-  ~RawCrypto() {
-    EVP_CIPHER_CTX_free(_encrypt);
-    EVP_CIPHER_CTX_free(_decrypt);
-    EVP_MAC_CTX_free(_mac);
-  }
-  void hmac(const std::string& data, uint8_t* out) {
-    size_t length = 0;
-    EVP_MAC_init(_mac, nullptr, 0, nullptr);
-    EVP_MAC_update(_mac, reinterpret_cast<const uint8_t*>(data.data()), data.size());
-    EVP_MAC_final(_mac, out, &length, 32);
-  }
-  void seal(const std::string& plain, const uint8_t* aad, uint8_t* out) {
-    int length = 0;
-    uint8_t nonce[12] = {};
-    EVP_EncryptInit_ex(_encrypt, nullptr, nullptr, nullptr, nonce);
-    EVP_EncryptUpdate(_encrypt, nullptr, &length, aad, 32);
-    EVP_EncryptUpdate(_encrypt, out, &length, reinterpret_cast<const uint8_t*>(plain.data()),
-                      static_cast<int>(plain.size()));
-    EVP_EncryptFinal_ex(_encrypt, out + length, &length);
-    EVP_CIPHER_CTX_ctrl(_encrypt, EVP_CTRL_GCM_GET_TAG, 16, out + plain.size());
-  }
-  void open(const uint8_t* record, int size, const uint8_t* aad, uint8_t* out) {
-    int length = 0;
-    uint8_t tag[16];
-    std::copy(record + size - 16, record + size, tag);
-    EVP_DecryptInit_ex(_decrypt, nullptr, nullptr, nullptr, record);
-    EVP_DecryptUpdate(_decrypt, nullptr, &length, aad, 32);
-    EVP_DecryptUpdate(_decrypt, out, &length, record + 12, size - 28);
-    EVP_CIPHER_CTX_ctrl(_decrypt, EVP_CTRL_GCM_SET_TAG, 16, tag);
-    EVP_DecryptFinal_ex(_decrypt, out + length, &length);
-  }
-
- private:
-  EVP_CIPHER_CTX* _encrypt = nullptr;
-  EVP_CIPHER_CTX* _decrypt = nullptr;
-  EVP_MAC_CTX* _mac = nullptr;
-};
-
 void check(int rc, int expected) {
   if (rc != expected) throw std::runtime_error("sqlite call failed");
 }
@@ -281,7 +228,7 @@ void BM_StoreCodes_Floor(benchmark::State& state) {
 
 void BM_StoreCodes_CryptoFloor(benchmark::State& state) {
   rawRecords();
-  RawCrypto crypto;
+  RawCrypto crypto(benchKey());
   for (auto _ : state) {
     state.PauseTiming();
     {

@@ -71,7 +71,7 @@ TEST_F(AdminEventFlow, CardsShowTheDetailsAndTheButtonsOfAnAdministrator) {
       overview->codeCardLines(),
       (std::vector<std::string>{"am Server erzeugt: " + std::to_string(event.lotsCreated),
                                 "am Server eingelöst: " + std::to_string(event.lotsRedeemed),
-                                "lokal gespeichert: -",
+                                "lokal gespeichert: 0",
                                 "Schlüssel hinterlegt: " + std::to_string(event.keysSubmitted)}));
   EXPECT_EQ(overview->memberCardLines(),
             (std::vector<std::string>{"vorgemerkt: -", "versendet: -"}));

@@ -66,7 +66,7 @@ def main():
         client.wait_for_text("Interne Einladungen")
         client.wait_for_text("Abstimmungen")
         client.wait_for_text("am Server erzeugt: ", timeout=30)
-        client.wait_for_text("lokal gespeichert: -")
+        client.wait_for_text("lokal gespeichert: 0")
         client.wait_for_text("vorgemerkt: -")
         client.find("Codes verwalten", "push button")
         client.find("Veranstaltung bearbeiten", "push button")

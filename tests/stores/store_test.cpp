@@ -207,6 +207,28 @@ TEST_P(StoreBothKinds, OverwritesRemovesAndClearsPersistently) {
   EXPECT_FALSE(store->get("keep").has_value());
 }
 
+TEST_P(StoreBothKinds, PutAllOverwritesAndAddsInOneWriteThatSurvivesReopening) {
+  {
+    auto store = open();
+    ASSERT_TRUE(store->addAll(std::vector<Value>{Value("a"), Value("b"), Value("c")}));
+    std::vector<std::pair<StoreKey, Value>> writes{{StoreKey(int64_t{2}), Value("C")},
+                                                   {StoreKey(int64_t{0}), Value("A")},
+                                                   {StoreKey(std::string("neu")), Value(7)}};
+    ASSERT_TRUE(store->putAll(writes));
+    EXPECT_EQ(store->count(), 4u);
+    EXPECT_EQ(store->valueAt(0), Value("A"));
+    EXPECT_EQ(store->valueAt(2), Value("C"));
+    ASSERT_TRUE(store->flush());
+  }
+  auto store = open();
+  EXPECT_EQ(store->valueAt(0), Value("A"));
+  EXPECT_EQ(store->valueAt(1), Value("b"));
+  EXPECT_EQ(store->valueAt(2), Value("C"));
+  EXPECT_EQ(store->get("neu"), Value(7));
+  store->close();
+  EXPECT_FALSE(store->putAll({{StoreKey(int64_t{0}), Value("x")}}));
+}
+
 TEST(Store, RefusesWrongOrMissingKeyAndLeavesTheFileAlone) {
   TempDir dir;
   ASSERT_TRUE(openOrFail(dir.path(), "secret", true)->put("k", Value("v")));

@@ -720,6 +720,32 @@ StoreResult Store::addAll(const std::vector<Value>& values) {
 
 StoreResult Store::addAll(std::vector<Value>&& values) { return _impl->addBatch(values); }
 
+StoreResult Store::putAll(const std::vector<std::pair<StoreKey, Value>>& entries) {
+  if (!isOpen()) return StoreResult::failure(_impl->failure("the store is closed"));
+  if (entries.empty()) return {};
+  Bytes nonces;
+  if (_impl->sealer) {
+    nonces.resize(entries.size() * RecordSealer::nonceSize);
+    if (!fillRandom(nonces.data(), nonces.size())) {
+      return StoreResult::failure(_impl->failure("no random bytes for a nonce"));
+    }
+  }
+  auto fail = [&](std::string_view what) {
+    std::string message = _impl->failure(what, true);
+    _impl->rollbackStmt.run();
+    Log::e(logTag, message);
+    return StoreResult::failure(std::move(message));
+  };
+  if (_impl->beginStmt.run() != SQLITE_DONE) return fail("cannot start a transaction");
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const uint8_t* nonce = _impl->sealer ? nonces.data() + i * RecordSealer::nonceSize : nullptr;
+    if (!_impl->writeEntry(entries[i].first, entries[i].second, nonce)) return fail("cannot write");
+  }
+  if (_impl->commitStmt.run() != SQLITE_DONE) return fail("cannot commit");
+  for (const auto& [key, value] : entries) _impl->remember(key, value);
+  return {};
+}
+
 StoreResult Store::remove(const StoreKey& key) {
   if (!isOpen()) return StoreResult::failure(_impl->failure("the store is closed"));
   uint8_t id[RecordSealer::idSize];

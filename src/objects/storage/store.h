@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -59,6 +60,8 @@ class Store {
   // The same, keeping the values themselves in memory instead of copies; they
   // are left untouched when the write fails.
   StoreResult addAll(std::vector<Value>&& values);
+  // Writes many entries in one transaction; nothing changes when it fails.
+  StoreResult putAll(const std::vector<std::pair<StoreKey, Value>>& entries);
   StoreResult remove(const StoreKey& key);
   StoreResult clear();
 

@@ -52,7 +52,24 @@ std::shared_ptr<AdminEventController> AdminEventController::create(
   return controller;
 }
 
-void AdminEventController::onFirstFrame() { run(requestEventDetails()); }
+void AdminEventController::onFirstFrame() {
+  openCodeStore();
+  run(requestEventDetails());
+}
+
+void AdminEventController::openCodeStore() {
+  if (lots || !allow(EditType::eventCreateLots)) return;
+  lots = std::make_shared<LotController>(server, event, account);
+  std::weak_ptr<ScreenController> weak = weak_from_this();
+  lots->setListener([weak, this] {
+    if (weak.expired()) return;
+    localCounts.codes = lots->isOpen() ? std::optional<int64_t>(lots->count()) : std::nullopt;
+    updateMe();
+  });
+  // Without a wallet or with a damaged store the count stays "-"; the code
+  // screens say why.
+  if (!lots->initController()) Log::w(kTag, "the code store is not open");
+}
 
 Task<void> AdminEventController::requestEventDetails() {
   if (!server) co_return;
@@ -66,6 +83,8 @@ Task<void> AdminEventController::requestEventDetails() {
     answer.setErrorMessage("Die Veranstaltung konnte nicht gelesen werden.");
   response = std::move(answer);
   response.isBusy = false;
+  // The details tell whether this account may handle the event's codes.
+  openCodeStore();
   updateMe();
 }
 

@@ -21,6 +21,7 @@
 #include "objects/voting_event.h"
 #include "objects/voting_server.h"
 #include "ui/admin/admin_controller.h"
+#include "ui/admin/lot_controller.h"
 #include "ui/screen_controller.h"
 #include "ui/screen_routes.h"
 
@@ -74,6 +75,9 @@ class AdminEventController : public Screen<AdminEventController> {
   // Identifies the scrolling body of this opening of the overview.
   std::string scrollBodyKey;
   LocalStoreCounts localCounts;
+  // The event's code store, open while the overview is; its count fills
+  // localCounts.codes.
+  std::shared_ptr<LotController> lots;
 
   static std::shared_ptr<AdminEventController> create(std::shared_ptr<Account> account,
                                                       std::shared_ptr<VotingEvent> event,
@@ -122,6 +126,7 @@ class AdminEventController : public Screen<AdminEventController> {
 
  private:
   bool allow(EditType editType) const;
+  void openCodeStore();
   // Opens a screen that is linked but not built yet, and redraws when it closes.
   Task<void> openRouteAndRedraw(ScreenRoute route);
 };
