@@ -44,7 +44,7 @@ TEST(DevServerDemo, PrintedIdentifiersPassTheClientsChecksAndSeedingHappensOnce)
   ServerResponse events =
       peer.send(Map{{"Message-Type", "event-list-request"}, {"Group-Id", "verein"}});
   ASSERT_EQ(events.statusCode, 200) << describe(events);
-  EXPECT_EQ(events.map().get("Events").asList().size(), 5u);
+  EXPECT_EQ(events.map().get("Events").asList().size(), 6u);
 
   // Names in Greek and Chinese script reach the client unchanged, and the
   // subgroup has no events at all.

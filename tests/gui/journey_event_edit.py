@@ -84,6 +84,12 @@ def main():
 
         client.type_into(client.find(CODE_LENGTH, "text"), "24")
         client.press("Veranstaltung erzeugen")
+        # Listed last, below the events of the demo: the wheel brings it in.
+        client.wait_for_text("Veranstaltungen (Demo-Verein)", timeout=30)
+        time.sleep(1)
+        for _ in range(12):
+            rawinput.click(1240, 450, button=5)
+            time.sleep(0.1)
         client.find(EVENT, "list item", timeout=30)
         client.gone("Veranstaltung erzeugen", timeout=10)
         client.shot("event-listed")

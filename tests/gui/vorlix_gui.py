@@ -116,6 +116,20 @@ class Client:
                 raise AssertionError("not shown: %r (%s)" % (name, role))
             time.sleep(0.3)
 
+    def listed(self, name, role=None, timeout=15):
+        """The first widget with this name (and role), also when it is
+        scrolled out of view: GTK then reports it as not showing."""
+        deadline = time.time() + timeout
+        while True:
+            found = self.app.findChildren(
+                lambda node: node.name == name and (role is None or node.roleName == role))
+            if found:
+                return found[0]
+            if time.time() > deadline:
+                self.shot("missing")
+                raise AssertionError("not listed: %r (%s)" % (name, role))
+            time.sleep(0.3)
+
     def wait_for_text(self, text, timeout=15):
         """Waits until a showing label contains the text."""
         deadline = time.time() + timeout
@@ -245,7 +259,9 @@ class Client:
         combo = self.find(combo_name, "combo box")
         combo.click()
         time.sleep(0.5)
-        self.find(entry, "menu item").click()
+        # The entry's own action rather than a click where it is drawn: a
+        # menu that opens at the chosen entry may put the others off screen.
+        self.find(entry, "menu item").doActionNamed("click")
         time.sleep(0.5)
 
     def menu(self, entry, shot=None):
