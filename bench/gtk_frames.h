@@ -7,7 +7,15 @@
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
+#include <gtkmm/main.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "utils/log.h"
 
 namespace vorlix::bench {
 
@@ -50,6 +58,33 @@ void closeUntimed(benchmark::State& state, std::unique_ptr<T>& shown) {
   shown.reset();
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   state.ResumeTiming();
+}
+
+// The main function of a page benchmark: without a display it runs itself
+// again under a virtual one; then the benchmarks run with the log silenced
+// and no accessibility bus.
+inline int runOnDisplay(int argc, char** argv) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                               const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x800x24")};
+    std::vector<char> path(4096);
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) return 1;
+    path[static_cast<size_t>(length)] = '\0';
+    args.push_back(path.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    return 1;
+  }
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  Log::setSink([](const std::string&) {});
+  Gtk::Main kit(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace vorlix::bench
