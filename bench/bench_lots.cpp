@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "objects/account.h"
 #include "objects/storage/store.h"
 #include "objects/voting_event.h"
@@ -30,23 +31,7 @@ using namespace vorlix;
 
 constexpr int codeCount = 10'000;
 
-class BenchDir {
- public:
-  BenchDir() {
-    gchar* made = g_dir_make_tmp("vorlix-bench-XXXXXX", nullptr);
-    if (!made) throw std::runtime_error("no temporary folder");
-    _path = made;
-    g_free(made);
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(_path, ignored);
-  }
-  const std::filesystem::path& path() const { return _path; }
-
- private:
-  std::filesystem::path _path;
-};
+using vorlix::bench::BenchDir;
 
 SecureBytes storeKey() {
   SecureBytes key(32);

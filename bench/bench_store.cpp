@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "objects/storage/record_sealer.h"
 #include "objects/storage/store.h"
 #include "objects/storage/store_codec.h"
@@ -31,23 +32,7 @@ using vorlix::bench::RawCrypto;
 
 constexpr int codeCount = 100000;
 
-class BenchDir {
- public:
-  BenchDir() {
-    gchar* made = g_dir_make_tmp("vorlix-bench-XXXXXX", nullptr);
-    if (!made) throw std::runtime_error("no temporary folder");
-    _path = made;
-    g_free(made);
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(_path, ignored);
-  }
-  const std::filesystem::path& path() const { return _path; }
-
- private:
-  std::filesystem::path _path;
-};
+using vorlix::bench::BenchDir;
 
 SecureBytes benchKey() {
   SecureBytes key(32);

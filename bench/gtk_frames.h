@@ -4,10 +4,9 @@
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
+#include <gtkmm/main.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
-
-#include <gtkmm/main.h>
 #include <unistd.h>
 
 #include <cstdlib>

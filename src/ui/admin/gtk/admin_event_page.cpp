@@ -22,36 +22,6 @@ constexpr const char* kDragTarget = "VORLIX_ADMIN_VOTING";
 // idle step afterwards.
 constexpr std::size_t kFirstRows = 16;
 constexpr std::size_t kRowsPerStep = 32;
-using Symbol = VotingStatusIcon::Symbol;
-using Tint = VotingStatusIcon::Tint;
-
-const char* iconName(Symbol symbol) {
-  switch (symbol) {
-    case Symbol::stopCircleOutlined:
-      return "media-playback-stop-symbolic";
-    case Symbol::checkCircleOutlined:
-      return "emblem-ok-symbolic";
-    case Symbol::barChartOutlined:
-      return "x-office-spreadsheet-symbolic";
-    case Symbol::playCircleFilled:
-      return "media-playback-start-symbolic";
-    case Symbol::deviceUnknown:
-      break;
-  }
-  return "dialog-question-symbolic";
-}
-
-const char* tintClass(Tint tint) {
-  switch (tint) {
-    case Tint::red:
-      return "admin-status-red";
-    case Tint::green:
-      return "admin-status-green";
-    case Tint::grey:
-      break;
-  }
-  return "admin-status-grey";
-}
 
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -73,7 +43,7 @@ class AdminVotingRowItem : public Gtk::ListBoxRow {
   AdminVotingRowItem(const AdminVotingRow& row, std::function<void()> onStatus)
       : votingId(row.votingId),
         shown(row),
-        _status(iconName(row.statusIcon.symbol), row.statusAction, std::move(onStatus)) {
+        _status(adminStatusIconName(row.statusIcon.symbol), row.statusAction, std::move(onStatus)) {
     get_accessible()->set_name(row.title);
     set_activatable(true);
     get_style_context()->add_class("admin-row");
@@ -84,7 +54,7 @@ class AdminVotingRowItem : public Gtk::ListBoxRow {
     _grid.set_margin_start(8);
     _grid.set_margin_end(8);
     _status.get_accessible()->set_name(row.statusAction + ": " + row.title);
-    _status.get_style_context()->add_class(tintClass(row.statusIcon.tint));
+    _status.get_style_context()->add_class(adminStatusTintClass(row.statusIcon.tint));
     _status.set_valign(Gtk::ALIGN_CENTER);
     _grid.attach(_status, 0, 0, 1, 2);
     _title.set_text(row.title);
@@ -270,7 +240,8 @@ bool AdminEventPage::applyRows(std::size_t limit) {
   for (std::size_t i = 0; i < _shownRows.size(); ++i) {
     const AdminVotingRow& row = _shownRows[i];
     const int repeat = seen[row.votingId]++;
-    const std::string key = repeat == 0 ? row.votingId : row.votingId + "#" + std::to_string(repeat);
+    const std::string key =
+        repeat == 0 ? row.votingId : row.votingId + "#" + std::to_string(repeat);
     AdminVotingRowItem* item = nullptr;
     if (auto found = _rowItems.find(key); found != _rowItems.end()) {
       item = found->second;

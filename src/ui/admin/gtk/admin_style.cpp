@@ -31,4 +31,33 @@ void installAdminStyle() {
   (void)installed;
 }
 
+const char* adminStatusIconName(VotingStatusIcon::Symbol symbol) {
+  using Symbol = VotingStatusIcon::Symbol;
+  switch (symbol) {
+    case Symbol::stopCircleOutlined:
+      return "media-playback-stop-symbolic";
+    case Symbol::checkCircleOutlined:
+      return "emblem-ok-symbolic";
+    case Symbol::barChartOutlined:
+      return "x-office-spreadsheet-symbolic";
+    case Symbol::playCircleFilled:
+      return "media-playback-start-symbolic";
+    case Symbol::deviceUnknown:
+      break;
+  }
+  return "dialog-question-symbolic";
+}
+
+const char* adminStatusTintClass(VotingStatusIcon::Tint tint) {
+  switch (tint) {
+    case VotingStatusIcon::Tint::red:
+      return "admin-status-red";
+    case VotingStatusIcon::Tint::green:
+      return "admin-status-green";
+    case VotingStatusIcon::Tint::grey:
+      break;
+  }
+  return "admin-status-grey";
+}
+
 }  // namespace vorlix

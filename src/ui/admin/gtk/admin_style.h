@@ -5,8 +5,14 @@
 // "admin-status-green", "admin-status-grey" (status buttons), "admin-small"
 // (the voting rows' subtitle).
 
+#include "utils/voting_status_icon.h"
+
 namespace vorlix {
 
 void installAdminStyle();
+
+// The status button of a voting: its theme icon and its tint's style class.
+[[nodiscard]] const char* adminStatusIconName(VotingStatusIcon::Symbol symbol);
+[[nodiscard]] const char* adminStatusTintClass(VotingStatusIcon::Tint tint);
 
 }  // namespace vorlix

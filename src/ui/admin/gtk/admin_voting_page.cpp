@@ -2,8 +2,8 @@
 
 #include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
-#include <gtkmm/eventbox.h>
 #include <glibmm/main.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/menuitem.h>
@@ -42,35 +42,6 @@ void valueLabel(Gtk::Label& label) {
   label.set_xalign(0);
   label.set_selectable(true);
   wrapText(label);
-}
-
-const char* statusIconName(VotingStatusIcon::Symbol symbol) {
-  using Symbol = VotingStatusIcon::Symbol;
-  switch (symbol) {
-    case Symbol::stopCircleOutlined:
-      return "media-playback-stop-symbolic";
-    case Symbol::checkCircleOutlined:
-      return "emblem-ok-symbolic";
-    case Symbol::barChartOutlined:
-      return "x-office-spreadsheet-symbolic";
-    case Symbol::playCircleFilled:
-      return "media-playback-start-symbolic";
-    case Symbol::deviceUnknown:
-      break;
-  }
-  return "dialog-question-symbolic";
-}
-
-const char* statusTint(VotingStatusIcon::Tint tint) {
-  switch (tint) {
-    case VotingStatusIcon::Tint::red:
-      return "admin-status-red";
-    case VotingStatusIcon::Tint::green:
-      return "admin-status-green";
-    case VotingStatusIcon::Tint::grey:
-      break;
-  }
-  return "admin-status-grey";
 }
 
 TextFieldOptions fieldOptions(std::string label, std::string hint, int maxLines, int maxLength,
@@ -112,8 +83,7 @@ std::string statusAction(const std::string& status) {
 class AdminVotingOptionBox : public Gtk::EventBox {
  public:
   struct Actions {
-    std::function<void(bool submit, std::string link, std::string description,
-                       std::string title)>
+    std::function<void(bool submit, std::string link, std::string description, std::string title)>
         changed;
     std::function<void()> startEdit;
     std::function<void()> remove;
@@ -260,9 +230,10 @@ AdminVotingPage::AdminVotingPage(std::shared_ptr<AdminVotingController> controll
             [this] { runOnScreen([](C& s) { return s.onVotingSave(false); }); }),
       _refresh("view-refresh-symbolic", "Aktualisieren",
                [this] { runOnScreen([](C& s) { return s.requestVotingDetails(); }); }),
-      _edit("document-edit-symbolic", "Bearbeiten", [this] {
-        if (auto* screen = controllerAs<C>()) screen->setEditMode();
-      }),
+      _edit("document-edit-symbolic", "Bearbeiten",
+            [this] {
+              if (auto* screen = controllerAs<C>()) screen->setEditMode();
+            }),
       _statusRow(Gtk::ORIENTATION_HORIZONTAL, 12),
       _statusButton("media-playback-start-symbolic", "",
                     [this] { runOnScreen([](C& s) { return s.onVotingStatusChang(); }); }),
@@ -273,18 +244,20 @@ AdminVotingPage::AdminVotingPage(std::shared_ptr<AdminVotingController> controll
       _startColumn(Gtk::ORIENTATION_VERTICAL, 4),
       _endColumn(Gtk::ORIENTATION_VERTICAL, 4),
       _descriptionCard(""),
-      _descriptionButton("document-edit-symbolic", "", [this] {
-        auto* screen = controllerAs<C>();
-        if (!screen) return;
-        if (screen->editMode) {
-          screen->run(screen->onVotingDescriptionEdit());
-        } else {
-          screen->onDescriptionPreview();
-        }
-      }),
-      _addOption("list-add-symbolic", "Position hinzufügen", [this] {
-        if (auto* screen = controllerAs<C>()) screen->onAddVotingOption();
-      }),
+      _descriptionButton("document-edit-symbolic", "",
+                         [this] {
+                           auto* screen = controllerAs<C>();
+                           if (!screen) return;
+                           if (screen->editMode) {
+                             screen->run(screen->onVotingDescriptionEdit());
+                           } else {
+                             screen->onDescriptionPreview();
+                           }
+                         }),
+      _addOption("list-add-symbolic", "Position hinzufügen",
+                 [this] {
+                   if (auto* screen = controllerAs<C>()) screen->onAddVotingOption();
+                 }),
       _optionsColumn(Gtk::ORIENTATION_VERTICAL, 8),
       _optionBoxes(Gtk::ORIENTATION_VERTICAL, 8),
       _addOptionBelow("Position hinzufügen", [this] {
@@ -357,10 +330,9 @@ AdminVotingPage::AdminVotingPage(std::shared_ptr<AdminVotingController> controll
   _titleText.get_style_context()->add_class("admin-option-title");
   valueLabel(_shortText);
   valueLabel(_typeText);
-  for (Gtk::Widget* widget :
-       std::initializer_list<Gtk::Widget*>{&_titleHeading, &_titleField, &_titleText,
-                                           &_shortHeading, &_shortField, &_shortText,
-                                           &_typeHeading, &_typeCombo, &_typeText}) {
+  for (Gtk::Widget* widget : std::initializer_list<Gtk::Widget*>{
+           &_titleHeading, &_titleField, &_titleText, &_shortHeading, &_shortField, &_shortText,
+           &_typeHeading, &_typeCombo, &_typeText}) {
     _mainColumn.pack_start(*widget, Gtk::PACK_SHRINK);
   }
   heading(_startHeading, "Automatisch starten");
@@ -386,14 +358,15 @@ AdminVotingPage::AdminVotingPage(std::shared_ptr<AdminVotingController> controll
   _mainCard.setChild(_mainColumn);
   content.pack_start(_mainCard, Gtk::PACK_SHRINK);
 
-  _descriptionCard.setTitleWidget(*CardWidget::listTileTitle("Hintergrundinformationen", "",
-                                                             nullptr, &_descriptionButton));
+  _descriptionCard.setTitleWidget(
+      *CardWidget::listTileTitle("Hintergrundinformationen", "", nullptr, &_descriptionButton));
   _descriptionScroll.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
   _descriptionScroll.set_overlay_scrolling(false);
   _descriptionScroll.get_style_context()->add_class("admin-option");
   _descriptionScroll.add(_descriptionView);
   _descriptionView.onLink = [this](const std::string& url) {
-    if (auto* screen = controllerAs<C>(); screen && screen->window()) screen->window()->openUrl(url);
+    if (auto* screen = controllerAs<C>(); screen && screen->window())
+      screen->window()->openUrl(url);
   };
   _descriptionCard.setChild(_descriptionScroll);
   content.pack_start(_descriptionCard, Gtk::PACK_SHRINK);
@@ -442,10 +415,11 @@ void AdminVotingPage::redraw() {
 
   _statusCard.set_visible(!edit);
   const VotingStatusIcon icon = screen->voting.statusIcon();
-  setIconButton(_statusButton, statusIconName(icon.symbol), statusAction(screen->voting.status));
+  setIconButton(_statusButton, adminStatusIconName(icon.symbol),
+                statusAction(screen->voting.status));
   for (const char* tint : {"admin-status-red", "admin-status-green", "admin-status-grey"})
     _statusButton.get_style_context()->remove_class(tint);
-  _statusButton.get_style_context()->add_class(statusTint(icon.tint));
+  _statusButton.get_style_context()->add_class(adminStatusTintClass(icon.tint));
   _statusButton.set_sensitive(screen->allowChangeStatus() || screen->voting.status == "finished");
   _statusText.set_text(screen->voting.statusText());
 
@@ -456,9 +430,10 @@ void AdminVotingPage::redraw() {
 
   _noteCard.set_visible(edit);
   _saveCard.set_visible(edit);
-  _saveButton.update(screen->allowSave(), screen->response.isBusy,
-                     [this] { runOnScreen([](C& s) { return s.onVotingSave(true); }); },
-                     screen->saveButtonLabel());
+  _saveButton.update(
+      screen->allowSave(), screen->response.isBusy,
+      [this] { runOnScreen([](C& s) { return s.onVotingSave(true); }); },
+      screen->saveButtonLabel());
 }
 
 void AdminVotingPage::redrawMainData(AdminVotingController& screen) {
@@ -537,9 +512,11 @@ void AdminVotingPage::onDateChosen(bool isStart) {
 
 void AdminVotingPage::redrawDescription(AdminVotingController& screen) {
   if (screen.editMode) {
-    setIconButton(_descriptionButton, "document-edit-symbolic", "Hintergrundinformationen bearbeiten");
+    setIconButton(_descriptionButton, "document-edit-symbolic",
+                  "Hintergrundinformationen bearbeiten");
   } else {
-    setIconButton(_descriptionButton, "document-open-symbolic", "Hintergrundinformationen anzeigen");
+    setIconButton(_descriptionButton, "document-open-symbolic",
+                  "Hintergrundinformationen anzeigen");
   }
   const std::string& description = screen.voting.clientData.description;
   _descriptionScroll.set_visible(!description.empty());
@@ -573,10 +550,9 @@ void AdminVotingPage::redrawOptions(AdminVotingController& screen) {
   std::string opened;
   for (const OptionShape& shape : shapes) {
     if (!shape.edit) continue;
-    const bool wasOpen = std::any_of(_shownOptions.begin(), _shownOptions.end(),
-                                     [&](const OptionShape& shown) {
-                                       return shown.localKey == shape.localKey && shown.edit;
-                                     });
+    const bool wasOpen = std::any_of(
+        _shownOptions.begin(), _shownOptions.end(),
+        [&](const OptionShape& shown) { return shown.localKey == shape.localKey && shown.edit; });
     if (!wasOpen) {
       opened = shape.localKey;
       break;
@@ -615,9 +591,12 @@ void AdminVotingPage::redrawOptions(AdminVotingController& screen) {
       box->signal_key_press_event().connect(
           [move = actions.move](GdkEventKey* event) {
             if (!(event->state & GDK_MOD1_MASK)) return false;
-            if (event->keyval == GDK_KEY_Up) move(-1);
-            else if (event->keyval == GDK_KEY_Down) move(+1);
-            else return false;
+            if (event->keyval == GDK_KEY_Up)
+              move(-1);
+            else if (event->keyval == GDK_KEY_Down)
+              move(+1);
+            else
+              return false;
             return true;
           },
           false);
