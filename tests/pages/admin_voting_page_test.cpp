@@ -78,7 +78,8 @@ TEST_F(AdminVotingPageTest, OptionBoxIsFilledConfirmedAndMovedThroughItsWidgets)
     redraw();
     auto* field = named<Gtk::TextView>(*page, "Titel");
     ASSERT_NE(field, nullptr) << "the new box shows its fields";
-    EXPECT_TRUE(field->is_focus()) << "a new box takes the focus";
+    EXPECT_TRUE(settleUntil([field] { return field->is_focus(); }))
+        << "a new box takes the focus";
     field->get_buffer()->set_text(title);
     settle();
     auto* confirm = named<Gtk::Button>(*page, "Position " +

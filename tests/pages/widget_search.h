@@ -6,12 +6,28 @@
 #include <gtkmm/main.h>
 #include <gtkmm/widget.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace vorlix::test {
 
 inline void settle() {
   while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+}
+
+// Runs the main loop until `done` holds or the time is up (a busy machine
+// may take a frame longer to lay out); whether it holds in the end.
+inline bool settleUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    settle();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 template <class T>

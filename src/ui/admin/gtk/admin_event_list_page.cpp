@@ -1,13 +1,13 @@
 #include "ui/admin/gtk/admin_event_list_page.h"
 
-#include "widgets/drop_down_name.h"
-
 #include <atkmm/object.h>
 #include <glibmm/markup.h>
 #include <gtkmm/grid.h>
 
 #include "ui/admin/gtk/admin_style.h"
 #include "ui/gtk/page_registry.h"
+#include "widgets/discard_children.h"
+#include "widgets/drop_down_name.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {
@@ -164,8 +164,7 @@ void AdminEventListPage::redrawGroups(AdminEventListController& screen) {
 void AdminEventListPage::redrawRows(AdminEventListController& screen) {
   std::vector<AdminEventRow> rows = screen.eventRows();
   if (rows == _shownRows) return;
-  // Managed rows go with their removal.
-  for (Gtk::Widget* child : _rows.get_children()) _rows.remove(*child);
+  discardChildren(_rows);
   for (const AdminEventRow& row : rows) _rows.append(*Gtk::make_managed<AdminEventRowItem>(row));
   _rows.set_visible(!rows.empty());
   _shownRows = std::move(rows);

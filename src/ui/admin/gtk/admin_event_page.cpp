@@ -9,6 +9,7 @@
 
 #include "ui/admin/gtk/admin_style.h"
 #include "ui/gtk/page_registry.h"
+#include "widgets/discard_children.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {
@@ -226,8 +227,7 @@ void AdminEventPage::redrawVotings(AdminEventController& screen) {
 }
 
 void AdminEventPage::clearRows() {
-  // Managed rows go with their removal.
-  for (auto& [key, item] : _rowItems) _votingRows.remove(*item);
+  for (auto& [key, item] : _rowItems) discardChild(_votingRows, *item);
   _rowItems.clear();
 }
 
@@ -247,7 +247,7 @@ bool AdminEventPage::applyRows(std::size_t limit) {
       item = found->second;
       _rowItems.erase(found);
       if (!(item->shown == row)) {
-        _votingRows.remove(*item);
+        discardChild(_votingRows, *item);
         item = nullptr;
       }
     }
@@ -272,7 +272,7 @@ bool AdminEventPage::applyRows(std::size_t limit) {
     kept.emplace(key, item);
   }
   // Rows of votings that are gone.
-  for (auto& [key, item] : _rowItems) _votingRows.remove(*item);
+  for (auto& [key, item] : _rowItems) discardChild(_votingRows, *item);
   _rowItems = std::move(kept);
   _votingRows.invalidate_sort();
   if (focus) {

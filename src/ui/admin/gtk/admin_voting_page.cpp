@@ -15,6 +15,7 @@
 #include "ui/gtk/page_registry.h"
 #include "ui/window.h"
 #include "utils/s_utils.h"
+#include "widgets/discard_children.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {
@@ -558,7 +559,7 @@ void AdminVotingPage::redrawOptions(AdminVotingController& screen) {
       break;
     }
   }
-  for (Gtk::Widget* child : _optionBoxes.get_children()) _optionBoxes.remove(*child);
+  discardChildren(_optionBoxes);
   const std::size_t count = screen.voting.options.size();
   AdminVotingOptionBox* focus = nullptr;
   for (std::size_t i = 0; i < count; ++i) {

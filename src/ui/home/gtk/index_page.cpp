@@ -7,6 +7,7 @@
 #include "ui/gtk/page_registry.h"
 #include "widgets/buttons.h"
 #include "widgets/card_widget.h"
+#include "widgets/discard_children.h"
 
 namespace vorlix {
 namespace {
@@ -163,10 +164,7 @@ void IndexPage::rebuildCards(const std::vector<IndexCard>& cards) {
   std::string drawn = signature(cards);
   if (drawn == _cardsSignature) return;
   _cardsSignature = std::move(drawn);
-  for (Gtk::Widget* child : _cards.get_children()) {
-    _cards.remove(*child);
-    delete child;
-  }
+  discardChildren(_cards);
   for (const auto& card : cards) {
     Gtk::Widget* widget = nullptr;
     switch (card.kind) {

@@ -3,6 +3,7 @@
 #include <gtkmm/cssprovider.h>
 
 #include "ui/gtk/page_registry.h"
+#include "widgets/discard_children.h"
 
 namespace vorlix {
 namespace {
@@ -40,10 +41,7 @@ InfoPage::InfoPage(std::shared_ptr<InfoPageController> controller)
 void InfoPage::redraw() {
   auto* c = controllerAs<InfoPageController>();
   if (!c) return;
-  for (Gtk::Widget* child : _rows.get_children()) {
-    _rows.remove(*child);
-    delete child;
-  }
+  discardChildren(_rows);
   for (const std::string& flag : c->platformRows()) {
     auto* check = Gtk::make_managed<Gtk::Image>();
     check->set_from_icon_name("object-select-symbolic", Gtk::ICON_SIZE_BUTTON);

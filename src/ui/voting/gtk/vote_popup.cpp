@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/icons_colors.h"
+#include "widgets/discard_children.h"
 #include "widgets/voting_icon_widget.h"
 
 namespace vorlix {
@@ -63,7 +64,7 @@ void VotePopup::show(const VotePopupLayout* layout) {
   if (layout->heading) _heading.set_text(*layout->heading);
   _panel.set_hexpand(layout->stretch);
 
-  for (Gtk::Widget* child : _buttons.get_children()) _buttons.remove(*child);
+  discardChildren(_buttons);
   auto add = [this](Gtk::Box& row, const AnswerButton& b) {
     const int64_t value = b.value;
     auto options = largeOptions(b, [this, value] { _onValue(value); });

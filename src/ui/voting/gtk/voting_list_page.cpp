@@ -10,6 +10,7 @@
 #include "ui/voting/gtk/ballot_style.h"
 #include "widgets/card_widget.h"
 #include "widgets/centered_width.h"
+#include "widgets/discard_children.h"
 #include "widgets/info_widget.h"
 #include "widgets/voting_status_icon.h"
 
@@ -110,7 +111,7 @@ void VotingListPage::redraw() {
   showResponse(_frame, screen->response);
   _loadFailure.update(screen->loadFailure);
 
-  for (Gtk::Widget* child : _list.get_children()) _list.remove(*child);
+  discardChildren(_list);
   if (!screen->activeVotings.empty() || !screen->endedVotings.empty()) {
     const ClientData& data = screen->event.clientData;
     _list.pack_start(*infoWidget(data.description, data.shortDescription, screen->event.name,

@@ -7,6 +7,7 @@
 #include "ui/markdown/gtk/markdown_view_page.h"
 #include "ui/voting/gtk/ballot_style.h"
 #include "widgets/centered_width.h"
+#include "widgets/discard_children.h"
 
 namespace vorlix {
 namespace {
@@ -83,8 +84,10 @@ VotingPage::~VotingPage() { _building.disconnect(); }
 
 void VotingPage::buildOptions(VotingController& screen) {
   _building.disconnect();
-  for (Gtk::Widget* card : _later.get_children()) _later.remove(*card);
-  for (Gtk::Widget* card : _options.get_children()) _options.remove(*card);
+  discardChildren(_later);
+  // The column of later cards is the page's own; only the cards are thrown away.
+  if (_later.get_parent() == &_options) _options.remove(_later);
+  discardChildren(_options);
   _items.clear();
   _builtIds.clear();
   for (const VotingOption& option : screen.voting->options) _builtIds.push_back(option.id);
