@@ -291,8 +291,13 @@ std::string MarkdownHtmlView::documentFor(const std::string& htmlFragment) {
 }
 
 void MarkdownHtmlView::setSpokenName(const std::string& name) {
-  AtkObject* accessible = gtk_widget_get_accessible(_webView ? _webView : GTK_WIDGET(_fallback.gobj()));
+  AtkObject* accessible =
+      gtk_widget_get_accessible(_webView ? _webView : GTK_WIDGET(_fallback.gobj()));
   atk_object_set_name(accessible, name.c_str());
+}
+
+void MarkdownHtmlView::setTabStop(bool tabStop) {
+  if (_webView) gtk_widget_set_can_focus(_webView, tabStop ? TRUE : FALSE);
 }
 
 void MarkdownHtmlView::setMarkdown(const std::string& markdown) {

@@ -35,6 +35,9 @@ class MarkdownHtmlView : public Gtk::Box {
   std::function<void()> onLeave;
   // What a screen reader calls the view (the text is its description).
   void setSpokenName(const std::string& name);
+  // A small preview inside a form is no Tab stop: the keyboard goes on to
+  // the controls, and the full text opens on a screen of its own.
+  void setTabStop(bool tabStop);
 
   // Whether WebKit could be loaded (loads it on first call).
   static bool webKitAvailable();

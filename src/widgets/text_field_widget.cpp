@@ -79,6 +79,8 @@ TextFieldWidget::TextFieldWidget(TextFieldOptions options)
     _column.pack_start(_entry, Gtk::PACK_SHRINK);
   } else {
     _view.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+    // Tab moves on to the next control rather than typing a tab.
+    _view.set_accepts_tab(false);
     _view.set_input_purpose(_options.purpose);
     _view.set_input_hints(_options.hints);
     _view.set_left_margin(8);
@@ -274,7 +276,8 @@ void TextFieldWidget::setErrorText(const std::optional<std::string>& errorText) 
   if (accessible->get_description() != spoken) accessible->set_description(spoken);
   AtkRelationSet* relations = atk_object_ref_relation_set(accessible->gobj());
   AtkObject* errorLine = _error.get_accessible()->gobj();
-  const bool tied = atk_relation_set_contains_target(relations, ATK_RELATION_DESCRIBED_BY, errorLine);
+  const bool tied =
+      atk_relation_set_contains_target(relations, ATK_RELATION_DESCRIBED_BY, errorLine);
   g_object_unref(relations);
   if (show && !tied) {
     atk_object_add_relationship(accessible->gobj(), ATK_RELATION_DESCRIBED_BY, errorLine);

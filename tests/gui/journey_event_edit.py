@@ -58,10 +58,12 @@ def main():
                 raise AssertionError("no heading: %r" % client.find("Beschreibung", "text").text)
             time.sleep(0.3)
         client.shot("markdown-editor")
+        client.check_screen("markdown-editor")
         client.press("Speichern")
         client.press("Zurück")
         client.wait_for_text("Veranstaltung bearbeiten")
         client.shot("text-editor")
+        client.check_screen("text-editor")
 
         # Step two: the settings editor in its place.
         client.press("Weiter")
@@ -74,6 +76,7 @@ def main():
         time.sleep(0.5)
         # Codes of two characters: the server refuses, this screen says why.
         client.shot("settings-panel-open")
+        client.check_screen("settings-panel-open")
         client.type_into(client.find(CODE_LENGTH, "text"), "2")
         client.shot("settings-code-typed")
         client.press("Veranstaltung erzeugen")

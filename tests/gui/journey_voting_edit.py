@@ -148,7 +148,9 @@ def main():
         client.wait_for_text("Automatisch starten")
         client.find("Automatisch beenden", "combo box")
         client.shot("new-voting-filled")
-        activate(client.find("Abstimmung einrichten", "push button"))
+        client.check_screen("new-voting-filled")
+        # The check walks back to the top; the button is at the bottom.
+        activate(reach(client, "Abstimmung einrichten", "push button", need_screen=False))
         # Back on the overview, which lists the new voting.
         time.sleep(2)  # back on the overview
         reach(client, TITLE, "list item", need_screen=False)
@@ -157,7 +159,9 @@ def main():
         open_voting_editor(client, TITLE)
         client.find("Bearbeiten", "push button")
         client.shot("voting-read-only")
-        activate(client.find("Abstimmung starten", "push button"))
+        client.check_screen("voting-read-only")
+        activate(reach(client, "Abstimmung starten", "push button", down=False,
+                       need_screen=False))
         answer(client, "Die Abstimmung kann nach dem Start nicht mehr verändert werden.")
         client.find("Abstimmung beenden", "push button", timeout=30)
         client.wait_for_text("aktiv")

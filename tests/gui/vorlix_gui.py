@@ -298,7 +298,7 @@ TOGGLE_ROLES = {"toggle button", "check box", "radio button", "check menu item",
                 "radio menu item"}
 # Names that tell nothing: what a screen reader says for an unnamed widget.
 GENERIC_NAMES = {"", "question", "information", "warning", "error", "alert", "dialog",
-                 "button", "list item", "list", "list box", "panel", "filler", "label",
+                 "button", "list item", "list box", "panel", "filler", "label",
                  "unnamed", "image", "icon"}
 REPORT_ENV = "VORLIX_A11Y_MEASURE_ONLY"
 

@@ -43,8 +43,8 @@ AdminEventEditTextPage::AdminEventEditTextPage(
                              .maxLength = C::kNameMaxLength,
                              .hints = Gtk::INPUT_HINT_UPPERCASE_SENTENCES}),
       _dateRow(Gtk::ORIENTATION_HORIZONTAL, 8),
-      _date(TextFieldOptions{
-          .label = C::kDate, .hint = C::kDate, .readOnly = true, .maxWidth = 300}),
+      _date(
+          TextFieldOptions{.label = C::kDate, .hint = C::kDate, .readOnly = true, .maxWidth = 300}),
       _dateEdit("x-office-calendar-symbolic", "Datum ändern",
                 [this] { runOnScreen([](C& s) { return s.onDateOpen(); }); }),
       _shortDescription(TextFieldOptions{.label = C::kShortDescription,
@@ -106,6 +106,7 @@ AdminEventEditTextPage::AdminEventEditTextPage(
       *CardWidget::listTileTitle(C::kDescriptionTitle, "", nullptr, &_descriptionAction));
   _descriptionFrame.set_shadow_type(Gtk::SHADOW_IN);
   _descriptionFrame.set_size_request(-1, 220);
+  _description.setTabStop(false);
   _descriptionFrame.add(_description);
   _descriptionCard.setChild(_descriptionFrame);
   content.pack_start(_descriptionCard, Gtk::PACK_SHRINK);

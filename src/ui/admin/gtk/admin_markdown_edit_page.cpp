@@ -64,6 +64,9 @@ AdminMarkdownEditPage::AdminMarkdownEditPage(std::shared_ptr<AdminMarkdownContro
 
   // The view takes all the height there is; no line heights are measured.
   _view.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+  // Tab leaves the text for the buttons, as in every other field; Markdown
+  // indents with spaces.
+  _view.set_accepts_tab(false);
   _view.set_left_margin(12);
   _view.set_right_margin(12);
   _view.set_top_margin(8);

@@ -16,6 +16,8 @@
 #include "ui/window.h"
 #include "utils/s_utils.h"
 #include "widgets/discard_children.h"
+#include "widgets/drop_down_name.h"
+#include "widgets/selectable_text.h"
 #include "widgets/wrapped_label.h"
 
 namespace vorlix {
@@ -41,7 +43,7 @@ Gtk::Label& heading(Gtk::Label& label, const std::string& text) {
 
 void valueLabel(Gtk::Label& label) {
   label.set_xalign(0);
-  label.set_selectable(true);
+  makeSelectableText(label);
   wrapText(label);
 }
 
@@ -320,7 +322,8 @@ AdminVotingPage::AdminVotingPage(std::shared_ptr<AdminVotingController> controll
   };
   _shortField.editor().get_accessible()->set_name("Zusatzinfo");
   for (const auto& [type, title] : VotingType::types()) _typeCombo.append(type, title);
-  _typeCombo.get_accessible()->set_name("Art der Abstimmung");
+  nameDropDown(_typeCombo, "Art der Abstimmung",
+               [this] { return _typeCombo.get_active_text().raw(); });
   _typeCombo.signal_changed().connect([this] {
     auto* screen = controllerAs<C>();
     if (!screen || _updating) return;
@@ -338,8 +341,10 @@ AdminVotingPage::AdminVotingPage(std::shared_ptr<AdminVotingController> controll
   }
   heading(_startHeading, "Automatisch starten");
   heading(_endHeading, "Automatisch beenden");
-  _startCombo.get_accessible()->set_name("Automatisch starten");
-  _endCombo.get_accessible()->set_name("Automatisch beenden");
+  nameDropDown(_startCombo, "Automatisch starten",
+               [this] { return _startCombo.get_active_text().raw(); });
+  nameDropDown(_endCombo, "Automatisch beenden",
+               [this] { return _endCombo.get_active_text().raw(); });
   _startCombo.signal_changed().connect([this] { onDateChosen(true); });
   _endCombo.signal_changed().connect([this] { onDateChosen(false); });
   valueLabel(_startText);
@@ -364,6 +369,7 @@ AdminVotingPage::AdminVotingPage(std::shared_ptr<AdminVotingController> controll
   _descriptionScroll.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
   _descriptionScroll.set_overlay_scrolling(false);
   _descriptionScroll.get_style_context()->add_class("admin-option");
+  _descriptionView.setTabStop(false);
   _descriptionScroll.add(_descriptionView);
   _descriptionView.onLink = [this](const std::string& url) {
     if (auto* screen = controllerAs<C>(); screen && screen->window())
