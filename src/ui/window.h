@@ -64,6 +64,9 @@ struct TextInputDialog {
   std::string initialText;
   std::string okLabel = "OK";
   std::string cancelLabel = "Abbrechen";
+  // More than one: a field for pasted text of several lines, this many shown
+  // at once; Enter starts a new line, Ctrl+Enter confirms.
+  int visibleLines = 1;
 };
 
 class Window {
@@ -111,6 +114,8 @@ class Window {
       std::string proposedName, std::filesystem::path startFolder) = 0;
 
   virtual void copyToClipboard(std::string text) = 0;
+  // The text on the system clipboard; empty when it holds no text.
+  virtual Task<std::optional<std::string>> readClipboardText() = 0;
   // Opens the URL with the system's default handler; false when it cannot.
   virtual bool openUrl(std::string url) = 0;
 };

@@ -93,7 +93,8 @@ Task<bool> ScriptedWindow::showOkCancel(OkCancelDialog dialog) {
   co_return takeFront(okCancelAnswers, false);
 }
 
-Task<std::optional<std::string>> ScriptedWindow::showTextInput(TextInputDialog) {
+Task<std::optional<std::string>> ScriptedWindow::showTextInput(TextInputDialog dialog) {
+  textInputDialogs.push_back(std::move(dialog));
   co_return takeFront(textInputAnswers, std::optional<std::string>());
 }
 
@@ -124,6 +125,11 @@ Task<std::optional<std::filesystem::path>> ScriptedWindow::chooseFileToSave(
 }
 
 void ScriptedWindow::copyToClipboard(std::string text) { clipboard.push_back(std::move(text)); }
+
+Task<std::optional<std::string>> ScriptedWindow::readClipboardText() {
+  if (clipboard.empty()) co_return std::nullopt;
+  co_return clipboard.back();
+}
 
 bool ScriptedWindow::openUrl(std::string url) {
   openedUrls.push_back(std::move(url));

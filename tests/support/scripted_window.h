@@ -22,6 +22,7 @@ class ScriptedWindow : public Window {
 
   std::deque<bool> okCancelAnswers;  // empty: cancel
   std::deque<std::optional<std::string>> textInputAnswers;
+  std::vector<TextInputDialog> textInputDialogs;  // every text input asked
   std::deque<std::optional<CalendarDate>> dateAnswers;
   std::deque<std::optional<TimeOfDay>> timeAnswers;
   std::deque<std::optional<std::filesystem::path>> openFileAnswers;
@@ -76,6 +77,8 @@ class ScriptedWindow : public Window {
   Task<std::optional<std::filesystem::path>> chooseFileToSave(
       std::string proposedName, std::filesystem::path startFolder) override;
   void copyToClipboard(std::string text) override;
+  // The text copied last, as the system clipboard would hold it.
+  Task<std::optional<std::string>> readClipboardText() override;
   bool openUrl(std::string url) override;
 
  private:

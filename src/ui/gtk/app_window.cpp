@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "async/completion.h"
 #include "embed/plugin_registry.h"
 #include "ui/gtk/page_registry.h"
 #include "utils/log.h"
@@ -378,6 +379,15 @@ Task<std::optional<std::filesystem::path>> AppWindow::chooseFileToSave(
 }
 
 void AppWindow::copyToClipboard(std::string text) { Gtk::Clipboard::get()->set_text(text); }
+
+Task<std::optional<std::string>> AppWindow::readClipboardText() {
+  Completion<std::optional<std::string>> done;
+  Gtk::Clipboard::get()->request_text([done](const Glib::ustring& text) {
+    // An empty answer is also what a clipboard without text gives.
+    done.complete(text.empty() ? std::nullopt : std::optional<std::string>(text.raw()));
+  });
+  co_return co_await done;
+}
 
 bool AppWindow::openUrl(std::string url) {
   // Links may come from servers: only web and mail addresses are handed to

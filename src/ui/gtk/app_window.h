@@ -56,6 +56,7 @@ class AppWindow : public Gtk::Overlay, public Window {
       std::string proposedName, std::filesystem::path startFolder) override;
 
   void copyToClipboard(std::string text) override;
+  Task<std::optional<std::string>> readClipboardText() override;
   bool openUrl(std::string url) override;
 
  protected:

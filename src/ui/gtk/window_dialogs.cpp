@@ -1,5 +1,6 @@
 #include "ui/gtk/window_dialogs.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/calendar.h>
@@ -8,8 +9,11 @@
 #include <gtkmm/filefilter.h>
 #include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinbutton.h>
+#include <gtkmm/textview.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -42,13 +46,18 @@ class TextDialog : public Gtk::Dialog {
     _message.set_text(request.message);
     _message.set_line_wrap(true);
     _message.set_xalign(0);
-    _entry.set_text(request.initialText);
-    _entry.set_activates_default(true);
-    _entry.set_width_chars(40);
     if (!request.message.empty()) area->pack_start(_message, Gtk::PACK_SHRINK);
-    area->pack_start(_entry, Gtk::PACK_SHRINK);
     // The field is what the message asks for.
-    _entry.get_accessible()->set_name(request.message.empty() ? request.title : request.message);
+    const std::string fieldName = request.message.empty() ? request.title : request.message;
+    if (request.visibleLines > 1) {
+      packTextView(request, fieldName);
+    } else {
+      _entry.set_text(request.initialText);
+      _entry.set_activates_default(true);
+      _entry.set_width_chars(40);
+      area->pack_start(_entry, Gtk::PACK_SHRINK);
+      _entry.get_accessible()->set_name(fieldName);
+    }
     nameDialog(*this, request.title, request.message);
     add_button(request.cancelLabel, Gtk::RESPONSE_CANCEL);
     add_button(request.okLabel, Gtk::RESPONSE_OK)
@@ -57,11 +66,45 @@ class TextDialog : public Gtk::Dialog {
     set_default_response(Gtk::RESPONSE_OK);
     show_all_children();
   }
-  [[nodiscard]] std::string text() const { return _entry.get_text(); }
+  [[nodiscard]] std::string text() const {
+    return _multiLine ? _view.get_buffer()->get_text().raw() : _entry.get_text().raw();
+  }
 
  private:
+  // Pasted lists: Enter starts a new line, Ctrl+Enter confirms, Ctrl+Tab
+  // leaves the field (Tab is text, as pasted columns may hold tabs).
+  void packTextView(const TextInputDialog& request, const std::string& fieldName) {
+    _multiLine = true;
+    _view.get_buffer()->set_text(request.initialText);
+    _view.set_wrap_mode(Gtk::WRAP_NONE);
+    _view.set_monospace(true);
+    _view.get_accessible()->set_name(fieldName);
+    auto layout = _view.create_pango_layout("X");
+    int charWidth = 0;
+    int lineHeight = 0;
+    layout->get_pixel_size(charWidth, lineHeight);
+    _scroll.set_size_request(std::max(charWidth * 40, 320), lineHeight * request.visibleLines);
+    _scroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+    _scroll.set_shadow_type(Gtk::SHADOW_IN);
+    _scroll.add(_view);
+    get_content_area()->pack_start(_scroll, Gtk::PACK_EXPAND_WIDGET);
+    _view.signal_key_press_event().connect(
+        [this](GdkEventKey* key) {
+          const bool enter = key->keyval == GDK_KEY_Return || key->keyval == GDK_KEY_KP_Enter;
+          if (enter && (key->state & GDK_CONTROL_MASK) != 0) {
+            response(Gtk::RESPONSE_OK);
+            return true;
+          }
+          return false;
+        },
+        false);
+  }
+
   Gtk::Label _message;
   Gtk::Entry _entry;
+  Gtk::ScrolledWindow _scroll;
+  Gtk::TextView _view;
+  bool _multiLine = false;
 };
 
 class DateDialog : public Gtk::Dialog {
