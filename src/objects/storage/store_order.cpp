@@ -18,8 +18,9 @@ void sortRecords(std::vector<Record>& records) {
 
 // Puts records whose keys are the numbers from the lowest on without a gap,
 // as appended entries are, each straight at its place: one pass instead of a
-// sort. False, with the records in some order, when the keys are not such a
-// run (a gap or a number twice).
+// sort, and one whose writes do not wait for each other. False, with the
+// records untouched, when the keys are not such a run (a gap or a number
+// twice).
 bool placeRun(std::vector<NumberedRecord>& records) {
   if (records.empty()) return true;
   const auto [lowest, highest] = std::minmax_element(
@@ -28,17 +29,16 @@ bool placeRun(std::vector<NumberedRecord>& records) {
   const int64_t first = lowest->key;
   const uint64_t span = static_cast<uint64_t>(highest->key) - static_cast<uint64_t>(first);
   if (span != records.size() - 1) return false;
-  for (size_t i = 0; i < records.size(); ++i) {
-    // Each swap puts one record at its place for good; a place that already
-    // holds its own record means the number came twice.
-    for (;;) {
-      const auto place =
-          static_cast<size_t>(static_cast<uint64_t>(records[i].key) - static_cast<uint64_t>(first));
-      if (place == i) break;
-      if (records[place].key == records[i].key) return false;
-      std::swap(records[i], records[place]);
-    }
+  std::vector<NumberedRecord> placed(records.size());
+  std::vector<uint8_t> taken(records.size(), 0);
+  for (const NumberedRecord& record : records) {
+    const auto place =
+        static_cast<size_t>(static_cast<uint64_t>(record.key) - static_cast<uint64_t>(first));
+    if (taken[place]) return false;
+    taken[place] = 1;
+    placed[place] = record;
   }
+  records.swap(placed);
   return true;
 }
 
