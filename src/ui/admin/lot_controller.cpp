@@ -46,6 +46,14 @@ int64_t nextNumber(const Store& store) {
   return 0;
 }
 
+// Room for more entries at once, grown as push_back grows, so that adding
+// batch after batch stays linear and a large batch moves the list only once.
+template <typename T>
+void makeRoom(std::vector<T>& list, size_t more) {
+  const size_t needed = list.size() + more;
+  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
 }  // namespace
 
 std::string LotImportResult::message() const {
@@ -207,6 +215,8 @@ std::optional<std::string> LotController::addLotCodesFromServerResponse(std::str
     Log::e(kTag, "addLotCodesFromServerResponse: " + stored.error);
     return std::string(kStoreFailed);
   }
+  makeRoom(_keys, codes.size());
+  makeRoom(_codes, codes.size());
   for (size_t i = 0; i < codes.size(); ++i) {
     _keys.emplace_back(first + static_cast<int64_t>(i));
     _codes.push_back(std::move(codes[i]));
