@@ -177,8 +177,8 @@ std::optional<std::string> LotController::addLotCodesFromServerResponse(std::str
   if (auto plain = readPlainCodeList(text)) {
     texts = std::move(*plain);
   } else {
-    // Read without toMap, which would log a text it cannot read: this one
-    // is made of codes.
+    // Read without toMap, so that a failure is said once, as the code
+    // list's.
     Value content;
     try {
       content = YamlConverter().toDynamicUnCatch(text);
