@@ -93,7 +93,8 @@ Task<void> AdminEventLotsController::onImportFromClipboard() {
   if (!shown || busy()) co_return;
   if (!requireStore()) co_return;
   std::optional<std::string> text = co_await shown->readClipboardText();
-  co_await importText(std::move(text), kClipboardEmpty);
+  std::string missing = kClipboardEmpty;
+  co_await importText(std::move(text), std::move(missing));
 }
 
 Task<void> AdminEventLotsController::onImportFromFile() {
@@ -104,7 +105,8 @@ Task<void> AdminEventLotsController::onImportFromFile() {
       co_await FileActions::textFileFromExternalStorage(*shown, "Exports", kImportFileTitle);
   // Nothing chosen (or unreadable, which the file helper logs).
   if (!text) co_return;
-  co_await importText(std::move(text), kFileUnreadable);
+  std::string missing = kFileUnreadable;
+  co_await importText(std::move(text), std::move(missing));
 }
 
 Task<void> AdminEventLotsController::importText(std::optional<std::string> text,

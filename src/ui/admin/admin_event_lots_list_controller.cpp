@@ -47,12 +47,16 @@ void AdminEventLotsListController::onCopyLotToClipboard(size_t position) {
 Task<void> AdminEventLotsListController::onDeactivateActive() {
   Window* shown = window();
   if (!shown || busy()) co_return;
-  const bool confirmed = co_await shown->showOkCancel(OkCancelDialog{.title = kDeactivateTitle,
-                                                                     .message = kDeactivateText,
-                                                                     .okLabel = kDeactivateOk,
-                                                                     .cancelLabel = "Abbrechen",
-                                                                     .destructive = true,
-                                                                     .dismissible = true});
+  // A named dialog: a temporary in the awaited call would be destroyed twice
+  // by this compiler's coroutines.
+  OkCancelDialog dialog;
+  dialog.title = kDeactivateTitle;
+  dialog.message = kDeactivateText;
+  dialog.okLabel = kDeactivateOk;
+  dialog.cancelLabel = "Abbrechen";
+  dialog.destructive = true;
+  dialog.dismissible = true;
+  const bool confirmed = co_await shown->showOkCancel(std::move(dialog));
   Log::d(kTag, std::string("onDeactivateActive; result:") + (confirmed ? "true" : "false"));
   if (!confirmed || activeLotCodeCount() < 1 || busy() || !lots) co_return;
   std::vector<size_t> active;
@@ -69,7 +73,7 @@ Task<void> AdminEventLotsListController::onLotCodeStatusChanged(std::vector<size
   if (status != LotCode::kInvalidated || !lots || busy()) co_return;
   std::erase_if(positions, [this, status](size_t position) {
     std::optional<LotCode> code = codeAt(position);
-    return !code || code->s == status;
+    return !code || code->s == status || code->s == LotCode::kUsed;
   });
   if (positions.empty()) co_return;
   response = ServerResponse();

@@ -68,13 +68,13 @@ Task<void> AdminEventLotsRegController::onCodesRequest() {
   progressTotal = count;
   updateMe();
   std::weak_ptr<ScreenController> weak = weak_from_this();
-  ServerResponse answer =
-      co_await lots->requestCodes(count, [weak, this](int64_t done, int64_t total) {
-        if (weak.expired()) return;
-        progressDone = done;
-        progressTotal = total;
-        updateMe();
-      });
+  LotController::Progress progress = [weak, this](int64_t done, int64_t total) {
+    if (weak.expired()) return;
+    progressDone = done;
+    progressTotal = total;
+    updateMe();
+  };
+  ServerResponse answer = co_await lots->requestCodes(count, std::move(progress));
   response = std::move(answer);
   response.isBusy = false;
   if (response.hasError()) {
