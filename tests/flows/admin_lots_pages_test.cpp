@@ -307,7 +307,7 @@ TEST_F(AdminLotsPagesFlow, ListHeightFollowsTheMeasuredScreenWithAFloor) {
   struct Case {
     int body, title, buttons, height;
   };
-  for (const Case& c : std::vector<Case>{{900, 100, 50, 630}, {300, 120, 50, 200},
+  for (const Case& c : std::vector<Case>{{900, 100, 50, 750}, {300, 120, 50, 200},
                                          {-10, 0, 0, 200}}) {
     auto shown = openList(*codes);
     ASSERT_TRUE(shown);

@@ -108,8 +108,7 @@ void AdminEventLotsListController::updateLotListWidget() {
   if (!_bodySize || !_titleSize || !_buttonsSize) return;
   // The body measured is below the title bar already. A small window would
   // leave nothing for the list: it keeps a height one can still scroll in.
-  const int height =
-      std::max(kMinListHeight, *_bodySize - *_titleSize - *_buttonsSize - kListChrome);
+  const int height = std::max(kMinListHeight, *_bodySize - *_titleSize - *_buttonsSize);
   if (height == lotListHeight) return;
   lotListHeight = height;
   Log::d(kTag, "updateLotListWidget; lotListHeight: " + std::to_string(lotListHeight));

@@ -44,8 +44,6 @@ class AdminEventLotsListController : public Screen<AdminEventLotsListController>
   // The list's height until the screen is measured, and its least height.
   static constexpr int kInitialListHeight = 300;
   static constexpr int kMinListHeight = 200;
-  // Search field, card title and margins around the list.
-  static constexpr int kListChrome = 120;
 
   std::shared_ptr<Account> account;
   std::shared_ptr<VotingEvent> event;
@@ -69,8 +67,9 @@ class AdminEventLotsListController : public Screen<AdminEventLotsListController>
   // (0) changes anything, on the server first.
   Task<void> onLotCodeStatusChanged(std::vector<size_t> positions, int status);
 
-  // Heights measured by the page: the visible body, the event card and the
-  // row of buttons under the list.
+  // Heights measured by the page: the visible body, everything above the
+  // list (the event card, the card's head, the search field) and everything
+  // below it (the row of buttons, margins). The list takes the rest.
   void onBodySize(int height);
   void onTitleSize(int height);
   void onButtonsSize(int height);

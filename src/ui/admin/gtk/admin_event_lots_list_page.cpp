@@ -2,6 +2,7 @@
 
 #include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
+#include <algorithm>
 #include <glibmm/main.h>
 #include <gtkmm/menuitem.h>
 
@@ -91,8 +92,8 @@ AdminEventLotsListPage::AdminEventLotsListPage(
   _rowMenu.show_all();
   _rowMenu.attach_to_widget(_list);
 
-  // The list takes the height left by the body, the event card and the
-  // button row, measured after each layout that changed them.
+  // The list takes the height the body leaves beside what is above and
+  // below it, measured after each layout that changed them.
   auto remeasure = [this](Gtk::Allocation&) {
     if (!_measure.connected())
       _measure = Glib::signal_idle().connect([this] {
@@ -101,8 +102,7 @@ AdminEventLotsListPage::AdminEventLotsListPage(
       });
   };
   _frame.scroll().signal_size_allocate().connect(remeasure);
-  _eventCard.signal_size_allocate().connect(remeasure);
-  _buttons.signal_size_allocate().connect(remeasure);
+  _frame.content().signal_size_allocate().connect(remeasure);
   show_all();
   redraw();
 }
@@ -248,9 +248,17 @@ bool AdminEventLotsListPage::onListButton(GdkEventButton* button) {
 void AdminEventLotsListPage::measured() {
   auto* screen = controllerAs<C>();
   if (!screen) return;
+  Gtk::Box& content = _frame.content();
+  int x = 0;
+  int above = 0;
+  if (!_scroller.translate_coordinates(content, 0, 0, x, above)) return;
+  // The natural height holds the margins and does not follow the body.
+  int minimum = 0;
+  int natural = 0;
+  content.get_preferred_height(minimum, natural);
   screen->onBodySize(_frame.scroll().get_allocated_height());
-  screen->onTitleSize(_eventCard.get_allocated_height());
-  screen->onButtonsSize(_buttons.get_allocated_height());
+  screen->onTitleSize(above);
+  screen->onButtonsSize(std::max(0, natural - above - _scroller.get_allocated_height()));
 }
 
 void AdminEventLotsListPage::redrawChosen(AdminEventLotsListController& screen) {

@@ -2,6 +2,7 @@
 
 #include <atkmm/object.h>
 #include <glibmm/markup.h>
+#include <glibmm/main.h>
 #include <gtkmm/menuitem.h>
 
 #include "ui/admin/gtk/admin_style.h"
@@ -57,7 +58,6 @@ AdminEventLotsPage::AdminEventLotsPage(std::shared_ptr<AdminEventLotsController>
 
   _import.set_label(C::kImport);
   _import.get_accessible()->set_name(C::kImport);
-  _import.get_style_context()->add_class("flat");
   auto* fromClipboard = Gtk::make_managed<Gtk::MenuItem>(C::kImportClipboard);
   fromClipboard->signal_activate().connect(
       [this] { runOnScreen([](C& s) { return s.onImportFromClipboard(); }); });
@@ -66,9 +66,21 @@ AdminEventLotsPage::AdminEventLotsPage(std::shared_ptr<AdminEventLotsController>
       [this] { runOnScreen([](C& s) { return s.onImportFromFile(); }); });
   _importMenu.append(*fromClipboard);
   _importMenu.append(*fromFile);
-  _importMenu.show_all();
-  _import.set_popup(_importMenu);
-
+  _importMenu.attach_to_widget(_import);
+  // The entries show only while the menu is open: shown in a closed menu
+  // inside the scrolling body they would count as controls of the screen
+  // that Tab never reaches.
+  _import.setOnPressed([this] {
+    for (Gtk::Widget* item : _importMenu.get_children()) item->show();
+    _importMenu.popup_at_widget(&_import, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST,
+                                nullptr);
+  });
+  _importMenu.signal_deactivate().connect([this] {
+    // After the chosen entry's activation, which follows the deactivation.
+    Glib::signal_idle().connect_once([this] {
+      for (Gtk::Widget* item : _importMenu.get_children()) item->hide();
+    });
+  });
   for (Gtk::Widget* button :
        std::initializer_list<Gtk::Widget*>{&_generate, &_import, &_copy, &_edit}) {
     button->set_valign(Gtk::ALIGN_CENTER);

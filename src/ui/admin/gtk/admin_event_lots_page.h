@@ -7,7 +7,6 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
-#include <gtkmm/menubutton.h>
 #include <gtkmm/separator.h>
 
 #include <memory>
@@ -42,7 +41,7 @@ class AdminEventLotsPage : public Page {
   Gtk::Separator _divider;
   Gtk::Box _buttons{Gtk::ORIENTATION_HORIZONTAL, 8};
   ButtonSub _generate;
-  Gtk::MenuButton _import;
+  ButtonSub _import;
   Gtk::Menu _importMenu;
   ButtonSub _copy;
   ButtonSub _edit;
