@@ -300,6 +300,23 @@ TEST_F(AdminLotsPagesFlow, CopyAndImportFromClipboardAndFile) {
   EXPECT_EQ(codes->storedCount(), "4");
 }
 
+TEST_F(AdminLotsPagesFlow, AStoreThatIsNotOpenIsSaidOnTheCodeScreen) {
+  auto codes = openCodes("Geschlossener Speicher");
+  ASSERT_TRUE(codes);
+  window.goBack();
+  overview->lots->close();
+  overview->run(overview->onManageCodes());
+  codes = std::dynamic_pointer_cast<Lots>(window.top());
+  ASSERT_TRUE(codes);
+  pump(0);
+  EXPECT_EQ(codes->response.errorMessage(), "[ERROR]: " + std::string(LotController::kNoStore));
+  EXPECT_EQ(codes->storedCount(), "0");
+  EXPECT_FALSE(codes->hasCodes());
+  window.copyToClipboard(LotController::kCopyHeader + codes->event->eventId + "\nA-1;1;''\n");
+  runSync(codes->onImportFromClipboard());
+  EXPECT_EQ(codes->response.errorMessage(), "[ERROR]: " + std::string(LotController::kNoStore));
+}
+
 TEST_F(AdminLotsPagesFlow, ListHeightFollowsTheMeasuredScreenWithAFloor) {
   auto codes = openCodes("Listenhöhe");
   ASSERT_TRUE(codes);

@@ -30,6 +30,10 @@ std::shared_ptr<AdminEventLotsController> AdminEventLotsController::create(
   return controller;
 }
 
+void AdminEventLotsController::onFirstFrame() {
+  if (lots && !lots->isOpen()) requireStore();
+}
+
 Task<void> AdminEventLotsController::onRefresh() {
   if (!server || response.isBusy) co_return;
   response = ServerResponse();

@@ -54,6 +54,8 @@ class AdminEventLotsController : public Screen<AdminEventLotsController> {
                                                           std::shared_ptr<LotController> lots,
                                                           std::shared_ptr<VotingServer> server);
 
+  // Says at once when the event's code store could not be opened.
+  void onFirstFrame() override;
   // Reads the event's details again (its code counters among them).
   Task<void> onRefresh();
   // The generation screen; the details are read again when it stored codes.
