@@ -1,7 +1,8 @@
 // The code list page in a real window: each row draws its code and status
 // from the controller (struck through when invalidated, in italics when
 // used, a drop-down only where there is a choice), the search field filters
-// the rows, and the drop-down under the list follows the chosen row.
+// the rows, a row's drop-down asks for that code, and the drop-down under
+// the list follows the chosen row.
 
 #include <gtest/gtest.h>
 #include <gtkmm/cellrenderercombo.h>
@@ -116,6 +117,21 @@ TEST_F(AdminEventLotsListPageTest, RowsDrawTheirStatusAndTheSearchFiltersThem) {
   search.set_text("");
   page->redraw();
   EXPECT_EQ(rows(), 4);
+}
+
+TEST_F(AdminEventLotsListPageTest, ChoosingGeloeschtInARowAsksToInvalidateThatCode) {
+  auto* combo = dynamic_cast<Gtk::CellRendererCombo*>(list->get_column(1)->get_cells()[0]);
+  ASSERT_NE(combo, nullptr);
+  // The invalidated code's entry changes nothing; the active one's is sent,
+  // which this page, with no account, cannot do, and says so.
+  g_signal_emit_by_name(combo->gobj(), "edited", "1", "gelöscht");
+  settle();
+  EXPECT_FALSE(controller->response.hasError());
+  g_signal_emit_by_name(combo->gobj(), "edited", "0", "gelöscht");
+  settle();
+  EXPECT_EQ(controller->response.errorMessage(),
+            "[ERROR]: " + std::string(LotController::kNoAccount));
+  EXPECT_EQ(lots->getLotCodeByIndex(0)->s, LotCode::kActive);
 }
 
 TEST_F(AdminEventLotsListPageTest, DropDownUnderTheListOffersTheChosenCodesStatuses) {
