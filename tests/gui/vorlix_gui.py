@@ -308,6 +308,9 @@ CONTROL_ROLES = {
     "push button", "toggle button", "check box", "radio button", "text",
     "password text", "combo box", "link", "spin button", "slider", "list item",
     "menu item", "check menu item", "radio menu item", "page tab", "entry",
+    # A list drawn as a table (long code lists) is one Tab stop whose rows
+    # the arrow keys choose.
+    "table", "tree table",
 }
 TOGGLE_ROLES = {"toggle button", "check box", "radio button", "check menu item",
                 "radio menu item"}

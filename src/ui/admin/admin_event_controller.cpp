@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "ui/admin/admin_event_edit_settings_controller.h"
+#include "ui/admin/admin_event_lots_controller.h"
 #include "ui/admin/admin_event_edit_text_controller.h"
 #include "ui/admin/admin_voting_controller.h"
 #include "ui/admin/voting_change_status.h"
@@ -206,7 +207,9 @@ Task<void> AdminEventController::onEventEditSettings() {
 
 Task<void> AdminEventController::onManageCodes() {
   if (!allow(EditType::eventCreateLots)) co_return;
-  co_await openRouteAndRedraw(ScreenRoute::adminEventLots);
+  openCodeStore();
+  co_await openAbove(AdminEventLotsController::create(account, event, lots, server));
+  updateMe();
 }
 
 Task<void> AdminEventController::onMembers() {
