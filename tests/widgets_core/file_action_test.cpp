@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "async/run_sync.h"
 #include "support/log_capture.h"
@@ -21,7 +22,7 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TEST(FileActionTest, ReadsThePickedFileAsUtf8OrGivesNothing) {
+TEST(FileActionTest, ReadsThePickedFileAsUtf8OrSaysWhyNot) {
   test::TempDir dir;
   writeBytes(dir.path() / "wallet.txt", "NAME: Schlüsselbund für Jürgen\r\nX: 1\n");
   writeBytes(dir.path() / "empty.txt", "");
@@ -41,18 +42,25 @@ TEST(FileActionTest, ReadsThePickedFileAsUtf8OrGivesNothing) {
     std::optional<fs::path> picked;  // nothing: the dialog was cancelled
     std::optional<std::string> text;
     bool errorLogged;
+    const char* notice;  // what the person is told, "" for nothing
   };
   const Case cases[] = {
       {"UTF-8 text, kept byte for byte", dir.path() / "wallet.txt",
-       "NAME: Schlüsselbund für Jürgen\r\nX: 1\n", false},
-      {"empty file", dir.path() / "empty.txt", "", false},
-      {"cancelled", std::nullopt, std::nullopt, false},
-      {"Latin-1 bytes", dir.path() / "latin1.txt", std::nullopt, true},
-      {"cut-off sequence", dir.path() / "truncated.txt", std::nullopt, true},
-      {"NUL byte", dir.path() / "nul.txt", std::nullopt, true},
-      {"missing file", dir.path() / "gone.txt", std::nullopt, true},
-      {"a folder", dir.path() / "folder.txt", std::nullopt, true},
-      {"larger than the limit", dir.path() / "huge.txt", std::nullopt, true},
+       "NAME: Schlüsselbund für Jürgen\r\nX: 1\n", false, ""},
+      {"empty file", dir.path() / "empty.txt", "", false, ""},
+      {"cancelled", std::nullopt, std::nullopt, false, ""},
+      {"Latin-1 bytes", dir.path() / "latin1.txt", std::nullopt, true,
+       "Wallet: Die Datei „latin1.txt“ ist keine Textdatei in UTF-8."},
+      {"cut-off sequence", dir.path() / "truncated.txt", std::nullopt, true,
+       "Wallet: Die Datei „truncated.txt“ ist keine Textdatei in UTF-8."},
+      {"NUL byte", dir.path() / "nul.txt", std::nullopt, true,
+       "Wallet: Die Datei „nul.txt“ ist keine Textdatei in UTF-8."},
+      {"missing file", dir.path() / "gone.txt", std::nullopt, true,
+       "Wallet: Die Datei „gone.txt“ konnte nicht gelesen werden."},
+      {"a folder", dir.path() / "folder.txt", std::nullopt, true,
+       "Wallet: Die Datei „folder.txt“ konnte nicht gelesen werden."},
+      {"larger than the limit", dir.path() / "huge.txt", std::nullopt, true,
+       "Wallet: Die Datei „huge.txt“ ist zu groß."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,6 +71,9 @@ TEST(FileActionTest, ReadsThePickedFileAsUtf8OrGivesNothing) {
     EXPECT_EQ(text, c.text);
     EXPECT_TRUE(log.contains("file_action") && log.contains("_openFileAction"));
     EXPECT_EQ(log.contains("textFileFromExternalStorage (Web); error: "), c.errorLogged);
+    EXPECT_EQ(window.okDialogs,
+              std::string(c.notice).empty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{c.notice});
   }
 }
 

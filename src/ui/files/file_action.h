@@ -20,7 +20,8 @@ class FileActions {
 
   // Opens the file-open dialog limited to "*.txt" (titled `title`) and
   // returns the chosen file's text. Nothing when the person cancels, or when
-  // the file cannot be read, is too large or is not valid UTF-8.
+  // the file cannot be read, is too large or is not valid UTF-8; these are
+  // told to the person in a notice titled `title`.
   // `directory` is kept for callers that name a folder; the dialog decides
   // where it starts.
   static Task<std::optional<std::string>> textFileFromExternalStorage(Window& window,
