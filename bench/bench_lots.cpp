@@ -102,8 +102,10 @@ void BM_StoreLotAnswer_Floor(benchmark::State& state) {
       BenchDir dir;
       sqlite3* db = nullptr;
       check(sqlite3_open((dir.path() / "raw.sqlite").c_str(), &db), SQLITE_OK);
+      // Synced commits, as the code store makes them: codes a server issued
+      // must outlive a power cut.
       check(sqlite3_exec(db,
-                         "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                         "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
                          "PRAGMA cache_size = -16384;"
                          "CREATE TABLE entries (id PRIMARY KEY, data BLOB NOT NULL) WITHOUT ROWID;",
                          nullptr, nullptr, nullptr),

@@ -826,6 +826,14 @@ StoreResult Store::flush() {
 
 StoreResult Store::compact() { return flush(); }
 
+StoreResult Store::syncEveryCommit() {
+  if (!isOpen()) return StoreResult::failure(_impl->failure("the store is closed"));
+  if (!_impl->exec("PRAGMA synchronous = FULL")) {
+    return StoreResult::failure(_impl->failure("cannot sync its commits", true));
+  }
+  return {};
+}
+
 void Store::close() {
   _impl->closeDb();
   _impl->keys = {};

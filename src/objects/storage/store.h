@@ -73,6 +73,10 @@ class Store {
 
   // Checkpoints the write-ahead log into the database file.
   StoreResult flush();
+  // Every later commit is synced to disk before it returns, so that it
+  // outlives a power cut, not only a crash. For stores whose writes cannot
+  // be made again (what a server issued once).
+  StoreResult syncEveryCommit();
   StoreResult compact();
   void close();
 

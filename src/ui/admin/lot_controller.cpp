@@ -95,6 +95,11 @@ bool LotController::initController() {
 bool LotController::initController(std::shared_ptr<Store> store) {
   if (!store) return false;
   _store = std::move(store);
+  // Codes the server issued are issued once: each commit of them is synced
+  // to disk, so a power cut after it keeps them.
+  if (StoreResult synced = _store->syncEveryCommit(); !synced) {
+    Log::w(kTag, "initController: commits are not synced: " + synced.error);
+  }
   _codes.clear();
   _keys.clear();
   _codes.reserve(_store->count());
