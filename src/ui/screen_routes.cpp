@@ -14,7 +14,6 @@ std::map<ScreenRoute, ScreenRoutes::Factory>& standIns() {
 std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
   switch (route) {
     case ScreenRoute::adminEventLots:
-    case ScreenRoute::adminEventParticipants:
       return nullptr;
   }
   return nullptr;
@@ -31,8 +30,6 @@ std::string_view ScreenRoutes::name(ScreenRoute route) {
   switch (route) {
     case ScreenRoute::adminEventLots:
       return "admin_event_lots";
-    case ScreenRoute::adminEventParticipants:
-      return "admin_event_participants";
   }
   return "unknown";
 }

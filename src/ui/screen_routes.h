@@ -20,7 +20,6 @@ namespace vorlix {
 
 enum class ScreenRoute {
   adminEventLots,
-  adminEventParticipants,
 };
 
 class ScreenRoutes {

@@ -4,6 +4,7 @@
 
 #include "ui/admin/admin_event_edit_settings_controller.h"
 #include "ui/admin/admin_event_edit_text_controller.h"
+#include "ui/admin/admin_participants_controller.h"
 #include "ui/admin/admin_voting_controller.h"
 #include "ui/admin/voting_change_status.h"
 #include "ui/alert_dialog_error_box.h"
@@ -210,7 +211,9 @@ Task<void> AdminEventController::onManageCodes() {
 }
 
 Task<void> AdminEventController::onMembers() {
-  co_await openRouteAndRedraw(ScreenRoute::adminEventParticipants);
+  co_await openAbove(AdminParticipantsController::create(account, event, members, lots, server));
+  // Members imported or delivered there change the member card's counters.
+  updateMe();
 }
 
 Task<void> AdminEventController::onEventPreview() {
