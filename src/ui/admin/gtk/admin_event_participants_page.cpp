@@ -21,8 +21,7 @@ Task<void> deleteAndClose(std::shared_ptr<C> screen, Participant member,
                           std::weak_ptr<MemberDetailDialog> dialog) {
   const std::string id = member.id;
   co_await screen->onDelete(std::move(member));
-  if (auto open = dialog.lock(); open && open->memberId() == id)
-    open->response(Gtk::RESPONSE_CANCEL);
+  if (auto open = dialog.lock(); open && open->memberId() == id) open->finish(true);
 }
 
 TextFieldOptions searchOptions() {
@@ -194,7 +193,13 @@ void AdminEventParticipantsPage::openDetail(const std::string& memberId) {
       .remove = withMember([this](C& s, Participant m) {
         s.run(deleteAndClose(std::static_pointer_cast<C>(controller()), std::move(m), _detail));
       }),
-      .closed = [this] { closeDetail(); },
+      .closed =
+          [this](bool keepError) {
+            // An error the dialog showed as it goes stays on the screen.
+            if (keepError && _detail && !_detail->errorText().empty())
+              _frame.showError(_detail->errorText(), _detail->errorText());
+            closeDetail();
+          },
   };
   _detail = std::make_shared<MemberDetailDialog>(parent, std::move(actions));
   _detail->show(screen->detailFor(*member));

@@ -89,12 +89,16 @@ MemberDetailDialog::MemberDetailDialog(Gtk::Window* parent, Actions actions)
         if (_actions.remove) _actions.remove();
         return;
       default:
-        if (_actions.closed) _actions.closed();
+        finish(false);
     }
   });
   show_all_children();
   _spinner.hide();
   _error.hide();
+}
+
+void MemberDetailDialog::finish(bool keepError) {
+  if (_actions.closed) _actions.closed(keepError);
 }
 
 void MemberDetailDialog::packField(const char* caption, Gtk::Widget& field, Gtk::Label& label) {

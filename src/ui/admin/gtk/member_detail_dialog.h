@@ -36,8 +36,9 @@ class MemberDetailDialog : public Gtk::Dialog {
     std::function<void()> fetchKey;
     std::function<void()> send;
     std::function<void()> remove;
-    // Closed by "Abbrechen", Escape or the window's close button.
-    std::function<void()> closed;
+    // Closed by "Abbrechen", Escape or the window's close button, or by
+    // finish(); keepError: the error shown in the dialog goes to the screen.
+    std::function<void(bool keepError)> closed;
   };
 
   MemberDetailDialog(Gtk::Window* parent, Actions actions);
@@ -48,6 +49,8 @@ class MemberDetailDialog : public Gtk::Dialog {
   void setBusy(bool busy);
   // The error of the last action, until the next one starts.
   void showError(const std::string& message);
+  // Closes the dialog as its own buttons do.
+  void finish(bool keepError);
   [[nodiscard]] const std::string& memberId() const { return _memberId; }
   [[nodiscard]] const std::string& errorText() const { return _errorText; }
 
