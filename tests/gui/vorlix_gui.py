@@ -293,6 +293,9 @@ CONTROL_ROLES = {
     "push button", "toggle button", "check box", "radio button", "text",
     "password text", "combo box", "link", "spin button", "slider", "list item",
     "menu item", "check menu item", "radio menu item", "page tab", "entry",
+    # A long list drawn as a tree view: one Tab stop, its lines reached by
+    # the arrow keys; the focus lands on a cell of it.
+    "tree table", "table",
 }
 TOGGLE_ROLES = {"toggle button", "check box", "radio button", "check menu item",
                 "radio menu item"}
