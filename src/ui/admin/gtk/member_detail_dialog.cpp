@@ -32,6 +32,14 @@ MemberDetailDialog::MemberDetailDialog(Gtk::Window* parent, Actions actions)
   set_size_request(kWidth, -1);
   set_modal(true);
   property_destroy_with_parent() = true;
+  // Once on screen it asks for the keyboard itself, also where no window
+  // manager hands it over (as the window's other dialogs do).
+  signal_map_event().connect(
+      [this](GdkEventAny*) {
+        present();
+        return false;
+      },
+      true);
 
   auto* area = get_content_area();
   area->set_border_width(16);
