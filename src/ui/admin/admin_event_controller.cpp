@@ -55,6 +55,7 @@ std::shared_ptr<AdminEventController> AdminEventController::create(
 
 void AdminEventController::onFirstFrame() {
   openCodeStore();
+  openMemberStore();
   run(requestEventDetails());
 }
 
@@ -70,6 +71,22 @@ void AdminEventController::openCodeStore() {
   // Without a wallet or with a damaged store the count stays "-"; the code
   // screens say why.
   if (!lots->initController()) Log::w(kTag, "the code store is not open");
+}
+
+void AdminEventController::openMemberStore() {
+  if (members || !allow(EditType::eventCreateLots)) return;
+  members = std::make_shared<ParticipantController>(server, event, account);
+  std::weak_ptr<ScreenController> weak = weak_from_this();
+  members->setListener([weak, this] {
+    if (weak.expired()) return;
+    const bool open = members->isOpen();
+    localCounts.members =
+        open ? std::optional<int64_t>(static_cast<int64_t>(members->count())) : std::nullopt;
+    localCounts.delivered = open ? std::optional<int64_t>(members->codeDelivered()) : std::nullopt;
+    updateMe();
+  });
+  // As with the codes: the counts stay "-" and the member screen says why.
+  if (!members->initController()) Log::w(kTag, "the member store is not open");
 }
 
 Task<void> AdminEventController::requestEventDetails() {

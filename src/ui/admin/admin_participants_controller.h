@@ -30,6 +30,7 @@ namespace vorlix {
 struct MemberImportResult {
   int64_t total = 0;     // lines that named a member
   int64_t imported = 0;  // members not stored before
+  int64_t rejected = 0;  // ids too long or holding control characters
   // Set when nothing was taken (no store, a failed write, too long a text).
   std::optional<std::string> error;
 
