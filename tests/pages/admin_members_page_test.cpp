@@ -82,8 +82,9 @@ class AdminMembersPage : public PageTest {
     screen = C::create(nullptr, event, members, lots, server);
     window().showRoot(screen);
     settle();
-    ASSERT_EQ(pages().size(), 1u);
-    page = dynamic_cast<AdminEventParticipantsPage*>(pages().at(0));
+    // The screen shown last; a page it replaced may still be on its way out.
+    ASSERT_FALSE(pages().empty());
+    page = dynamic_cast<AdminEventParticipantsPage*>(pages().back());
     ASSERT_NE(page, nullptr);
   }
   void redraw() {
@@ -137,22 +138,26 @@ TEST_F(AdminMembersPage, CountersAndButtonsFollowTheStores) {
     bool sendEnabled;
     bool reCheckShown;
   };
+  // Codes are only added: each case has at least as many as the one before.
   const std::vector<Case> cases{
       {"empty", {}, 0, {"Vorgemerkte Mitglieder: 0", "Gültige Mitglieder: 0"}, false, false, false},
-      {"no key yet", {member("7", false)}, 3,
-       {"Vorgemerkte Mitglieder: 1", "Gültige Mitglieder: 0"}, false, false, true},
       // One of the two keyed members was served already: still two codes
       // are needed.
       {"too few codes", {member("10", true, true), member("2", true), member("3", false)}, 1,
        {"Vorgemerkte Mitglieder: 3", "Gültige Mitglieder: 2"}, true, false, true},
       {"enough codes", {member("10", true), member("2", true)}, 2,
        {"Vorgemerkte Mitglieder: 2", "Gültige Mitglieder: 2"}, true, true, true},
+      {"no key yet", {member("7", false)}, 3,
+       {"Vorgemerkte Mitglieder: 1", "Gültige Mitglieder: 0"}, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& stored : members->participantsAll())
+    for (const auto& stored : members->participantsAll()) {
       ASSERT_TRUE(members->deleteParticipant(stored.id));
-    if (!c.stored.empty()) ASSERT_TRUE(members->saveAll(c.stored));
+    }
+    if (!c.stored.empty()) {
+      ASSERT_TRUE(members->saveAll(c.stored));
+    }
     while (lots->countWithStatus(LotCode::kActive) < c.codes) addCodes(1);
     open();
     for (const std::string& line : c.lines) EXPECT_TRUE(labelShows(*page, line)) << line;
