@@ -202,6 +202,9 @@ TEST_F(AdminMembersPage, TheDetailDialogFollowsItsMember) {
   EXPECT_TRUE(dialog->get_visible());
   EXPECT_TRUE(dialog->get_modal());
   EXPECT_EQ(dialog->get_title(), "Mitgliedsnummer: 2f1c/ü");
+  // Its buttons fit its width, also with the longer "Erneut senden".
+  ASSERT_TRUE(settleUntil([&] { return dialog->get_allocated_width() > 1; }));
+  EXPECT_EQ(dialog->get_allocated_width(), MemberDetailDialog::kWidth);
   auto entries = findAll<Gtk::Entry>(*dialog);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0]->get_text(), "p-2f1c/ü");

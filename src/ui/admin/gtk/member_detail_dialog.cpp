@@ -1,6 +1,7 @@
 #include "ui/admin/gtk/member_detail_dialog.h"
 
 #include <atkmm/object.h>
+#include <gtkmm/buttonbox.h>
 
 #include <algorithm>
 
@@ -42,7 +43,9 @@ MemberDetailDialog::MemberDetailDialog(Gtk::Window* parent, Actions actions)
       true);
 
   auto* area = get_content_area();
-  area->set_border_width(16);
+  // The margin goes round the fields only: the buttons below need the
+  // whole width.
+  _column.set_border_width(16);
   _heading.set_xalign(0);
   _heading.set_line_wrap(true);
   _heading.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
@@ -83,8 +86,16 @@ MemberDetailDialog::MemberDetailDialog(Gtk::Window* parent, Actions actions)
   _send = add_button(C::kSend, send);
   _remove = add_button(C::kDelete, remove);
   _remove->get_style_context()->add_class("destructive-action");
-  add_button(C::kCancel, Gtk::RESPONSE_CANCEL);
+  auto* cancel = add_button(C::kCancel, Gtk::RESPONSE_CANCEL);
   set_default_response(Gtk::RESPONSE_CANCEL);
+  // Each button as wide as its words: four of the widest would not fit
+  // the dialog's width.
+  if (Gtk::ButtonBox* box = get_action_area()) {
+    box->get_style_context()->add_class("admin-compact-buttons");
+    for (Gtk::Widget* button : {static_cast<Gtk::Widget*>(_fetchKey), static_cast<Gtk::Widget*>(_send),
+                                static_cast<Gtk::Widget*>(_remove), static_cast<Gtk::Widget*>(cancel)})
+      box->set_child_non_homogeneous(*button, true);
+  }
   signal_response().connect([this](int response) {
     switch (response) {
       case fetchKey:

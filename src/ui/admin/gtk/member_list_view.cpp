@@ -67,6 +67,7 @@ MemberListView::MemberListView(const std::string& accessibleName)
   });
   _codeColumn.set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   _codeColumn.set_fixed_width(270);
+  for (Gtk::CellRendererText* cell : {&_idCell, &_keyCell, &_codeCell}) cell->property_ypad() = 3;
   _view.append_column(_idColumn);
   _view.append_column(_keyColumn);
   _view.append_column(_codeColumn);
