@@ -107,10 +107,9 @@ def generate_codes(client, count):
     client.press("Codes verwalten")
     client.wait_for_text("Gespeicherte Codes:", timeout=30)
     client.press("Codes erzeugen")
-    client.wait_for_text("Teilnahmecodes erzeugen", timeout=30)
-    client.type_into(client.find("Anzahl", "text"), str(count))
-    client.press("Codes erzeugen")
-    client.wait_for_text("Gespeicherte Codes:", timeout=30)
+    client.wait_for_text("Erstellte Codes: ", timeout=30)
+    client.type_into(client.find("Anzahl", "text"), str(count), enter=True)
+    client.wait_for_text("Verfügbare Codes: %d" % count, timeout=60)
     client.press("Zurück")
     client.wait_for_text("Vorgemerkte Mitglieder:", timeout=30)
 
