@@ -93,8 +93,7 @@ class AdminMembersPage : public PageTest {
   }
   Gtk::Button* button(const std::string& label) {
     for (auto* found : findAll<Gtk::Button>(*page))
-      if (found->get_label() == label || found->get_accessible()->get_name() == label)
-        return found;
+      if (found->get_label() == label || found->get_accessible()->get_name() == label) return found;
     return nullptr;
   }
   bool labelShows(Gtk::Widget& root, const std::string& text) {
@@ -143,12 +142,27 @@ TEST_F(AdminMembersPage, CountersAndButtonsFollowTheStores) {
       {"empty", {}, 0, {"Vorgemerkte Mitglieder: 0", "Gültige Mitglieder: 0"}, false, false, false},
       // One of the two keyed members was served already: still two codes
       // are needed.
-      {"too few codes", {member("10", true, true), member("2", true), member("3", false)}, 1,
-       {"Vorgemerkte Mitglieder: 3", "Gültige Mitglieder: 2"}, true, false, true},
-      {"enough codes", {member("10", true), member("2", true)}, 2,
-       {"Vorgemerkte Mitglieder: 2", "Gültige Mitglieder: 2"}, true, true, true},
-      {"no key yet", {member("7", false)}, 3,
-       {"Vorgemerkte Mitglieder: 1", "Gültige Mitglieder: 0"}, false, false, true},
+      {"too few codes",
+       {member("10", true, true), member("2", true), member("3", false)},
+       1,
+       {"Vorgemerkte Mitglieder: 3", "Gültige Mitglieder: 2"},
+       true,
+       false,
+       true},
+      {"enough codes",
+       {member("10", true), member("2", true)},
+       2,
+       {"Vorgemerkte Mitglieder: 2", "Gültige Mitglieder: 2"},
+       true,
+       true,
+       true},
+      {"no key yet",
+       {member("7", false)},
+       3,
+       {"Vorgemerkte Mitglieder: 1", "Gültige Mitglieder: 0"},
+       false,
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,7 +189,8 @@ TEST_F(AdminMembersPage, CountersAndButtonsFollowTheStores) {
 }
 
 TEST_F(AdminMembersPage, TheListFollowsTheSearchInStoreOrder) {
-  ASSERT_TRUE(members->saveAll({member("2", true), member("10", false), member("Jürgen-21", true)}));
+  ASSERT_TRUE(
+      members->saveAll({member("2", true), member("10", false), member("Jürgen-21", true)}));
   open();
   std::vector<std::string> ids;
   for (const auto& line : page->memberList().shown()) ids.push_back(line.id);

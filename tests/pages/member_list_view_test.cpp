@@ -3,6 +3,8 @@
 // cells say the state in words, and a hundred thousand members draw at
 // once.
 
+#include "ui/admin/gtk/member_list_view.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/admin/gtk/member_list_view.h"
 #include "page_test.h"
 #include "widget_search.h"
 
@@ -97,7 +98,8 @@ TEST_F(MemberListViewTest, ChangedMarksKeepTheCursorNewMembersRefill) {
 
 TEST_F(MemberListViewTest, AHundredThousandMembersDrawAtOnce) {
   std::vector<MemberLine> lines;
-  for (int i = 0; i < 100'000; ++i) lines.push_back({"ID-" + std::to_string(i), i % 2 == 0, i % 3 == 0});
+  for (int i = 0; i < 100'000; ++i)
+    lines.push_back({"ID-" + std::to_string(i), i % 2 == 0, i % 3 == 0});
   const auto start = std::chrono::steady_clock::now();
   list.show(lines);
   list.view().queue_draw();

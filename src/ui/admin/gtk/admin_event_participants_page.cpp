@@ -62,8 +62,7 @@ AdminEventParticipantsPage::AdminEventParticipantsPage(
       _list(C::kMembersCard),
       _buttons(Gtk::ORIENTATION_HORIZONTAL, 8),
       _add(C::kAddMembers, [this] { runOnScreen([](C& s) { return s.onAddParticipants(); }); }),
-      _send(C::kSendInvitations,
-            [this] { runOnScreen([](C& s) { return s.onSendLotCodes(); }); }),
+      _send(C::kSendInvitations, [this] { runOnScreen([](C& s) { return s.onSendLotCodes(); }); }),
       _reCheck(C::kReCheck,
                [this] { runOnScreen([](C& s) { return s.onReCheckParticipants(); }); }) {
   installAdminStyle();
@@ -114,8 +113,9 @@ AdminEventParticipantsPage::AdminEventParticipantsPage(
   content.pack_start(_memberCard, Gtk::PACK_SHRINK);
   show_all();
   // The redraw shows what applies.
-  for (Gtk::Widget* widget : {static_cast<Gtk::Widget*>(&_send), static_cast<Gtk::Widget*>(&_reCheck),
-                              static_cast<Gtk::Widget*>(&_emptyLine)}) {
+  for (Gtk::Widget* widget :
+       {static_cast<Gtk::Widget*>(&_send), static_cast<Gtk::Widget*>(&_reCheck),
+        static_cast<Gtk::Widget*>(&_emptyLine)}) {
     widget->set_no_show_all(true);
     widget->hide();
   }

@@ -92,8 +92,9 @@ MemberDetailDialog::MemberDetailDialog(Gtk::Window* parent, Actions actions)
   // the dialog's width.
   if (Gtk::ButtonBox* box = get_action_area()) {
     box->get_style_context()->add_class("admin-compact-buttons");
-    for (Gtk::Widget* button : {static_cast<Gtk::Widget*>(_fetchKey), static_cast<Gtk::Widget*>(_send),
-                                static_cast<Gtk::Widget*>(_remove), static_cast<Gtk::Widget*>(cancel)})
+    for (Gtk::Widget* button :
+         {static_cast<Gtk::Widget*>(_fetchKey), static_cast<Gtk::Widget*>(_send),
+          static_cast<Gtk::Widget*>(_remove), static_cast<Gtk::Widget*>(cancel)})
       box->set_child_non_homogeneous(*button, true);
   }
   signal_response().connect([this](int response) {

@@ -52,9 +52,9 @@ MemberListView::MemberListView(const std::string& accessibleName)
   _keyColumn.pack_start(_keyCell, true);
   _keyColumn.set_cell_data_func(_keyCell, [this](Gtk::CellRenderer*, const Gtk::TreeIter& row) {
     const bool hasKey = (*row)[_columns.hasKey];
-    _keyCell.property_markup() = markText(kKeyLabel, hasKey ? kCheck : kWarning,
-                                          hasKey ? kGreen : kRed,
-                                          hasKey ? kKeyPresent : kKeyMissing);
+    _keyCell.property_markup() =
+        markText(kKeyLabel, hasKey ? kCheck : kWarning, hasKey ? kGreen : kRed,
+                 hasKey ? kKeyPresent : kKeyMissing);
   });
   _keyColumn.set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   _keyColumn.set_fixed_width(210);
