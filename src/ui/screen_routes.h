@@ -19,7 +19,7 @@
 namespace vorlix {
 
 enum class ScreenRoute {
-  adminEventLots,
+  // Every screen linked so far is built.
 };
 
 class ScreenRoutes {

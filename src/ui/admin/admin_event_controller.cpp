@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "ui/admin/admin_event_edit_settings_controller.h"
+#include "ui/admin/admin_event_lots_controller.h"
 #include "ui/admin/admin_event_edit_text_controller.h"
 #include "ui/admin/admin_participants_controller.h"
 #include "ui/admin/admin_voting_controller.h"
@@ -202,15 +203,6 @@ Task<void> AdminEventController::onVotingReorder(int oldIndex, int newIndex) {
   updateMe();
 }
 
-Task<void> AdminEventController::openRouteAndRedraw(ScreenRoute route) {
-  if (auto screen = ScreenRoutes::make(route)) {
-    co_await openAbove(std::move(screen));
-  } else {
-    Log::d(kTag, "screen not available: " + std::string(ScreenRoutes::name(route)));
-  }
-  updateMe();
-}
-
 Task<void> AdminEventController::onEventEditText() {
   co_await openAbove(AdminEventEditTextController::create(account, event, group, server));
   // An accepted edit is in the shared record now.
@@ -224,7 +216,9 @@ Task<void> AdminEventController::onEventEditSettings() {
 
 Task<void> AdminEventController::onManageCodes() {
   if (!allow(EditType::eventCreateLots)) co_return;
-  co_await openRouteAndRedraw(ScreenRoute::adminEventLots);
+  openCodeStore();
+  co_await openAbove(AdminEventLotsController::create(account, event, lots, server));
+  updateMe();
 }
 
 Task<void> AdminEventController::onMembers() {

@@ -24,7 +24,6 @@
 #include "ui/admin/lot_controller.h"
 #include "ui/admin/participant_controller.h"
 #include "ui/screen_controller.h"
-#include "ui/screen_routes.h"
 
 namespace vorlix {
 
@@ -132,8 +131,6 @@ class AdminEventController : public Screen<AdminEventController> {
   bool allow(EditType editType) const;
   void openCodeStore();
   void openMemberStore();
-  // Opens a screen that is linked but not built yet, and redraws when it closes.
-  Task<void> openRouteAndRedraw(ScreenRoute route);
 };
 
 }  // namespace vorlix
