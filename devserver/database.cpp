@@ -525,16 +525,6 @@ int64_t Database::depositCount(std::string_view eventId) {
   return s.integer(0);
 }
 
-std::optional<DepositRow> Database::deposit(std::string_view eventId,
-                                            std::string_view participantId) {
-  auto s = _sql.prepare(
-      "SELECT event_id, participant_id, lot_code_enc, depositor, depositor_key FROM deposits "
-      "WHERE event_id = ? AND participant_id = ?");
-  s.bind(1, eventId).bind(2, participantId);
-  if (!s.step()) return std::nullopt;
-  return DepositRow{s.text(0), s.text(1), s.text(2), s.text(3), s.text(4)};
-}
-
 std::optional<ProfileRow> Database::profile(std::string_view id) {
   auto s =
       _sql.prepare(std::string("SELECT ") + kProfileColumns + " FROM km_profiles WHERE id = ?");

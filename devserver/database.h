@@ -78,14 +78,6 @@ struct VotingCounts {
   int64_t idle = 0, open = 0, closed = 0, finished = 0;
 };
 
-struct DepositRow {
-  std::string eventId;
-  std::string participantId;
-  std::string lotCodeEnc;  // the "Lot-Code~" text as deposited
-  std::string depositor;
-  std::string depositorKey;  // the depositor's combined public-key text
-};
-
 struct ProfileRow {
   std::string id;
   std::string username;
@@ -176,8 +168,6 @@ class Database {
                   std::string_view lotCodeEnc, std::string_view depositor,
                   std::string_view depositorKey);
   int64_t depositCount(std::string_view eventId);
-  // The encrypted code deposited for the participant at the event, if any.
-  std::optional<DepositRow> deposit(std::string_view eventId, std::string_view participantId);
 
   std::optional<ProfileRow> profile(std::string_view id);
   std::optional<ProfileRow> profileByUsername(std::string_view username);
