@@ -36,9 +36,8 @@ class MembersFlow : public AdminFlow {
     ASSERT_NE(overview->members, nullptr);
     ASSERT_TRUE(overview->members->isOpen()) << overview->members->lastError();
     ScreenRoutes::setForTesting(ScreenRoute::adminEventParticipants, [this] {
-      return AdminParticipantsController::create(overview->account, overview->event,
-                                                 overview->members, overview->lots,
-                                                 overview->server);
+      return AdminParticipantsController::create(
+          overview->account, overview->event, overview->members, overview->lots, overview->server);
     });
     overview->run(overview->onMembers());
     screen = std::dynamic_pointer_cast<AdminParticipantsController>(window.top());
@@ -105,8 +104,7 @@ class MembersFlow : public AdminFlow {
       sqlite3_stmt* statement = nullptr;
       sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
       sqlite3_bind_text(statement, 1, eventId.c_str(), -1, SQLITE_TRANSIENT);
-      if (participant)
-        sqlite3_bind_text(statement, 2, participant->c_str(), -1, SQLITE_TRANSIENT);
+      if (participant) sqlite3_bind_text(statement, 2, participant->c_str(), -1, SQLITE_TRANSIENT);
       if (sqlite3_step(statement) == SQLITE_ROW)
         result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
       sqlite3_finalize(statement);
@@ -176,7 +174,8 @@ TEST_F(MembersFlow, ImportLooksUpIdsAndKeysAndCountsRepeatsInTheTotalOnly) {
   // Member ids stay out of the log.
   EXPECT_FALSE(log.contains("4711")) << log.all();
 
-  EXPECT_EQ(paste("1003\n1005"), "Mitglieder Import: Mitglieder gesamt: 2\nMitglieder importiert: 1");
+  EXPECT_EQ(paste("1003\n1005"),
+            "Mitglieder Import: Mitglieder gesamt: 2\nMitglieder importiert: 1");
   EXPECT_TRUE(member("1005").k);
   // A cancelled dialog imports nothing.
   window.textInputAnswers.push_back(std::nullopt);
@@ -332,7 +331,6 @@ TEST_F(MembersFlow, NothingIsSentWithoutAFreeCodeOrAReadableKey) {
   EXPECT_EQ(depositCount(), 0);
 }
 
-
 // Answers of a key manager that the local one never gives: each must leave
 // the members as they were, with an error for the screen.
 class MemberLookupAnswers : public FlowTest {
@@ -353,8 +351,8 @@ class MemberLookupAnswers : public FlowTest {
     std::string problem;
     std::shared_ptr<Store> store = Store::open(folder.path(), "members", std::nullopt, &problem);
     ASSERT_NE(store, nullptr) << problem;
-    members = std::make_unique<ParticipantController>(nullptr, std::make_shared<VotingEvent>(),
-                                                      nullptr);
+    members =
+        std::make_unique<ParticipantController>(nullptr, std::make_shared<VotingEvent>(), nullptr);
     ASSERT_TRUE(members->initController(store));
     auto x = MyEcCrypt::createKeyPairX();
     auto ed = MyEcCrypt::createKeyPairEd();
@@ -367,7 +365,9 @@ class MemberLookupAnswers : public FlowTest {
     ASSERT_TRUE(members->saveAll({found, fresh}));
   }
 
-  ServerResponse lookUp() { return runSync(members->requestParticipantIds(members->participantsAll())); }
+  ServerResponse lookUp() {
+    return runSync(members->requestParticipantIds(members->participantsAll()));
+  }
 
   TempDir folder;
   int status = 200;
