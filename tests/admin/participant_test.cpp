@@ -12,10 +12,12 @@
 
 #include "objects/account.h"
 #include "objects/storage/store.h"
+#include "objects/voting_server.h"
 #include "support/main_loop.h"
 #include "ui/admin/deposit_envelope.h"
 #include "ui/admin/participant_controller.h"
 #include "utils/crypt/my_aes_crypt.h"
+#include "utils/settings.h"
 #include "utils/yaml_converter.h"
 
 namespace vorlix {
@@ -138,6 +140,29 @@ TEST(ParticipantStore, ListsAreCutAtTheBatchSize) {
     std::vector<Participant> members(size);
     EXPECT_EQ(ParticipantController::trimList(members).size(), std::min<size_t>(size, 999));
   }
+}
+
+TEST(ParticipantStore, TheKeyManagerIsTheSettingElseTheOneTheServerNames) {
+  const std::string saved = Settings::current().keyManagerUrl;
+  struct Case {
+    std::string setting;
+    std::optional<std::string> named;
+    std::string base;
+  };
+  const Case cases[] = {
+      {"", "https://km.example/key-manager/", "https://km.example/"},
+      {"", "https://km.example/key-manager", "https://km.example/"},
+      {"https://lookup.example/v", "https://km.example/key-manager/", "https://lookup.example/v/"},
+      {"", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    Settings::current().keyManagerUrl = c.setting;
+    auto server = std::make_shared<VotingServer>();
+    server->keyManager = c.named;
+    EXPECT_EQ(ParticipantController(server, nullptr, nullptr).keyManagerBase(), c.base)
+        << c.setting << " " << c.named.value_or("-");
+  }
+  Settings::current().keyManagerUrl = saved;
 }
 
 TEST(DepositEnvelope, CarriesOneSignedDepositPerMemberThatOnlyTheMemberDecrypts) {

@@ -174,8 +174,9 @@ TEST_F(MembersFlow, ImportLooksUpIdsAndKeysAndCountsRepeatsInTheTotalOnly) {
   // Member ids stay out of the log.
   EXPECT_FALSE(log.contains("4711")) << log.all();
 
-  EXPECT_EQ(paste("1003\n1005"),
-            "Mitglieder Import: Mitglieder gesamt: 2\nMitglieder importiert: 1");
+  EXPECT_EQ(paste("1003\n1005\n" + std::string(201, '7')),
+            "Mitglieder Import: Mitglieder gesamt: 2\nMitglieder importiert: 1\n"
+            "Nicht übernommen (zu lang oder nicht lesbar): 1");
   EXPECT_TRUE(member("1005").k);
   // A cancelled dialog imports nothing.
   window.textInputAnswers.push_back(std::nullopt);
