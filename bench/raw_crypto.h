@@ -1,12 +1,14 @@
 #pragma once
 // The floor of an encrypted store's work: raw AES-256-GCM and HMAC-SHA-256
 // calls of OpenSSL, with their contexts made once, as the benchmarks set
-// beside the store.
+// beside the store. GCM goes through the GCM128 mode functions on an AES
+// block context, the cheapest way OpenSSL offers for short records (the
+// store seals the same way).
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/modes.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -18,10 +20,10 @@ namespace vorlix::bench {
 class RawCrypto {
  public:
   explicit RawCrypto(const vorlix::SecureBytes& key) {
-    _encrypt = EVP_CIPHER_CTX_new();
-    _decrypt = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(_encrypt, EVP_aes_256_gcm(), nullptr, key.data(), nullptr);
-    EVP_DecryptInit_ex(_decrypt, EVP_aes_256_gcm(), nullptr, key.data(), nullptr);
+    _block = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(_block, EVP_aes_256_ecb(), nullptr, key.data(), nullptr);
+    EVP_CIPHER_CTX_set_padding(_block, 0);
+    _gcm = CRYPTO_gcm128_new(_block, &RawCrypto::encryptBlock);
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
     _mac = EVP_MAC_CTX_new(mac);
     EVP_MAC_free(mac);
@@ -31,8 +33,8 @@ class RawCrypto {
     EVP_MAC_init(_mac, key.data(), key.size(), params);
   }
   ~RawCrypto() {
-    EVP_CIPHER_CTX_free(_encrypt);
-    EVP_CIPHER_CTX_free(_decrypt);
+    CRYPTO_gcm128_release(_gcm);
+    EVP_CIPHER_CTX_free(_block);
     EVP_MAC_CTX_free(_mac);
   }
   void hmac(const std::string& data, uint8_t* out) {
@@ -42,29 +44,27 @@ class RawCrypto {
     EVP_MAC_final(_mac, out, &length, 32);
   }
   void seal(const std::string& plain, const uint8_t* aad, uint8_t* out) {
-    int length = 0;
-    uint8_t nonce[12] = {};
-    EVP_EncryptInit_ex(_encrypt, nullptr, nullptr, nullptr, nonce);
-    EVP_EncryptUpdate(_encrypt, nullptr, &length, aad, 32);
-    EVP_EncryptUpdate(_encrypt, out, &length, reinterpret_cast<const uint8_t*>(plain.data()),
-                      static_cast<int>(plain.size()));
-    EVP_EncryptFinal_ex(_encrypt, out + length, &length);
-    EVP_CIPHER_CTX_ctrl(_encrypt, EVP_CTRL_GCM_GET_TAG, 16, out + plain.size());
+    const uint8_t nonce[12] = {};
+    CRYPTO_gcm128_setiv(_gcm, nonce, sizeof nonce);
+    CRYPTO_gcm128_aad(_gcm, aad, 32);
+    CRYPTO_gcm128_encrypt(_gcm, reinterpret_cast<const uint8_t*>(plain.data()), out, plain.size());
+    CRYPTO_gcm128_tag(_gcm, out + plain.size(), 16);
   }
   void open(const uint8_t* record, int size, const uint8_t* aad, uint8_t* out) {
-    int length = 0;
-    uint8_t tag[16];
-    std::copy(record + size - 16, record + size, tag);
-    EVP_DecryptInit_ex(_decrypt, nullptr, nullptr, nullptr, record);
-    EVP_DecryptUpdate(_decrypt, nullptr, &length, aad, 32);
-    EVP_DecryptUpdate(_decrypt, out, &length, record + 12, size - 28);
-    EVP_CIPHER_CTX_ctrl(_decrypt, EVP_CTRL_GCM_SET_TAG, 16, tag);
-    EVP_DecryptFinal_ex(_decrypt, out + length, &length);
+    CRYPTO_gcm128_setiv(_gcm, record, 12);
+    CRYPTO_gcm128_aad(_gcm, aad, 32);
+    CRYPTO_gcm128_decrypt(_gcm, record + 12, out, static_cast<size_t>(size - 28));
+    CRYPTO_gcm128_finish(_gcm, record + size - 16, 16);
   }
 
  private:
-  EVP_CIPHER_CTX* _encrypt = nullptr;
-  EVP_CIPHER_CTX* _decrypt = nullptr;
+  static void encryptBlock(const unsigned char in[16], unsigned char out[16], const void* key) {
+    int length = 0;
+    EVP_EncryptUpdate(static_cast<EVP_CIPHER_CTX*>(const_cast<void*>(key)), out, &length, in, 16);
+  }
+
+  EVP_CIPHER_CTX* _block = nullptr;
+  GCM128_CONTEXT* _gcm = nullptr;
   EVP_MAC_CTX* _mac = nullptr;
 };
 

@@ -13,7 +13,6 @@ std::map<ScreenRoute, ScreenRoutes::Factory>& standIns() {
 // The screens of the routes that are built.
 std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
   switch (route) {
-    case ScreenRoute::adminEventLots:
     case ScreenRoute::adminEventParticipants:
       return nullptr;
   }
@@ -29,8 +28,6 @@ std::shared_ptr<ScreenController> ScreenRoutes::make(ScreenRoute route) {
 
 std::string_view ScreenRoutes::name(ScreenRoute route) {
   switch (route) {
-    case ScreenRoute::adminEventLots:
-      return "admin_event_lots";
     case ScreenRoute::adminEventParticipants:
       return "admin_event_participants";
   }

@@ -19,7 +19,6 @@
 namespace vorlix {
 
 enum class ScreenRoute {
-  adminEventLots,
   adminEventParticipants,
 };
 

@@ -454,13 +454,9 @@ Map YamlConverter::toMap(std::string_view text) const {
   } catch (const YamlError& e) {
     error = e.what();
   }
-  // A text too large to read is named by its size rather than repeated.
-  std::string shown;
-  if (text.size() > kMaxInputBytes) {
-    shown.append("<").append(std::to_string(text.size())).append(" bytes>");
-  } else {
-    shown.assign(text);
-  }
+  // The text is named by its size, never repeated: callers hand over
+  // decrypted texts (wallets, code lists) as well as server answers.
+  const std::string shown = "<" + std::to_string(text.size()) + " bytes>";
   Log::e(kTag, "toMap(" + shown + ") => ERROR: " + error);
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/clipboard.h>
+#include <atkmm/object.h>
 #include <gtkmm/menu.h>
 #include <pangomm/attrlist.h>
 
@@ -42,10 +43,14 @@ ServerErrorMessage::ServerErrorMessage() : _panel(Gtk::ORIENTATION_VERTICAL, 4) 
   });
   _panel.hide();
   _panel.set_no_show_all(true);
+  // Screen readers speak a notification when it appears, wherever the focus
+  // is; the panel's name is the message.
+  _panel.get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
 }
 
 void ServerErrorMessage::showMessage(const std::string& message, std::string clipboardText) {
   _message.set_text("\n" + message + "\n");
+  _panel.get_accessible()->set_name(message);
   _clipboardText = std::move(clipboardText);
   _panel.show();
   show();

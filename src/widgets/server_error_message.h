@@ -31,6 +31,8 @@ class ServerErrorMessage : public Gtk::Revealer {
   // Revealed now, and with which message (for tests and accessibility).
   [[nodiscard]] bool isShowing() const { return get_reveal_child(); }
   [[nodiscard]] std::string message() const;
+  // The part a screen reader announces when it appears.
+  [[nodiscard]] Gtk::Widget& announced() { return _panel; }
 
  private:
   bool onTimeout();

@@ -62,6 +62,7 @@ def main():
         time.sleep(0.5)
         client.press("Anmelden")
         client.wait_for_text("[ERROR]: Teilnahmecode unbekannt", timeout=30)
+        client.announced("[ERROR]: Teilnahmecode unbekannt")
         client.shot("code-rejected")
         client.check_screen("code-rejected")
         if entry.text != foreign:

@@ -144,6 +144,21 @@ class Client:
                 raise AssertionError("text not shown: %r" % text)
             time.sleep(0.3)
 
+    def announced(self, text, timeout=15):
+        """Waits until a showing notification, which a screen reader speaks
+        as it appears, names the text (an error panel)."""
+        deadline = time.time() + timeout
+        while True:
+            found = self.app.findChildren(
+                lambda node: node.roleName == "notification" and text in (node.name or "")
+                and node.showing)
+            if found:
+                return found[0]
+            if time.time() > deadline:
+                self.shot("missing")
+                raise AssertionError("not announced: %r" % text)
+            time.sleep(0.3)
+
     def gone(self, name, timeout=15):
         deadline = time.time() + timeout
         while self.app.findChildren(lambda node: node.name == name and node.showing):
@@ -293,6 +308,9 @@ CONTROL_ROLES = {
     "push button", "toggle button", "check box", "radio button", "text",
     "password text", "combo box", "link", "spin button", "slider", "list item",
     "menu item", "check menu item", "radio menu item", "page tab", "entry",
+    # A list drawn as a table (long code lists) is one Tab stop whose rows
+    # the arrow keys choose.
+    "table", "tree table",
 }
 TOGGLE_ROLES = {"toggle button", "check box", "radio button", "check menu item",
                 "radio menu item"}

@@ -58,6 +58,10 @@ TEST_F(ErrorPanel, TheCodeScreenOnTopShowsTheSharedResponsesError) {
   EXPECT_FALSE(panelOf(0).isShowing()) << "the browser underneath took the message";
   ASSERT_TRUE(panelOf(1).isShowing());
   EXPECT_EQ(panelOf(1).message(), "[ERROR]: Der Teilnahmecode ist ungültig.");
+  // Announced as it appears: a notification named by the message.
+  auto announced = panelOf(1).announced().get_accessible();
+  EXPECT_EQ(announced->get_role(), Atk::ROLE_NOTIFICATION);
+  EXPECT_EQ(announced->get_name(), "[ERROR]: Der Teilnahmecode ist ungültig.");
 
   // Shown once: back in the browser it does not come again.
   window().goBack();

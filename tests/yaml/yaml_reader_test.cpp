@@ -194,12 +194,13 @@ TEST(YamlReader, ToMapGivesAnEmptyMapAndLogsOnFailure) {
   EXPECT_TRUE(converter.toMap("word").empty());
   EXPECT_TRUE(converter.toMap("a: 1\na: 2\n").empty());
   ASSERT_EQ(log.lines.size(), 3u);
+  // The text itself is never logged, as it may be a decrypted one.
   EXPECT_EQ(log.lines[0],
-            Log::formatError("YamlConverter", "toMap(- a\n) => ERROR: the text is not a map"));
+            Log::formatError("YamlConverter", "toMap(<4 bytes>) => ERROR: the text is not a map"));
   EXPECT_EQ(log.lines[1],
-            Log::formatError("YamlConverter", "toMap(word) => ERROR: the text is not a map"));
+            Log::formatError("YamlConverter", "toMap(<4 bytes>) => ERROR: the text is not a map"));
   EXPECT_EQ(log.lines[2], Log::formatError("YamlConverter",
-                                           "toMap(a: 1\na: 2\n) => ERROR: line 2, column 1: "
+                                           "toMap(<10 bytes>) => ERROR: line 2, column 1: "
                                            "duplicate key \"a\""));
 }
 

@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
+#include <openssl/modes.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
@@ -39,13 +40,24 @@ bool hkdf(std::span<const uint8_t> key, std::span<const uint8_t> salt, std::stri
 }  // namespace
 
 RecordSealer::~RecordSealer() {
-  EVP_CIPHER_CTX_free(_encrypt);
-  EVP_CIPHER_CTX_free(_decrypt);
+  // Releasing the mode context wipes the hash key it derived.
+  if (_gcm) CRYPTO_gcm128_release(_gcm);
+  EVP_CIPHER_CTX_free(_block.ctx);
   EVP_MAC_CTX_free(_mac);
 }
 
+void RecordSealer::encryptBlock(const unsigned char in[16], unsigned char out[16],
+                                const void* key) {
+  // The mode functions pass the key as const; the context is ours.
+  auto* block = static_cast<BlockCipher*>(const_cast<void*>(key));
+  int length = 0;
+  if (EVP_EncryptUpdate(block->ctx, out, &length, in, 16) != 1 || length != 16) {
+    block->failed = true;
+  }
+}
+
 bool RecordSealer::init(std::span<const uint8_t> storeKey, std::span<const uint8_t> salt) {
-  if (storeKey.size() != keySize || _encrypt) return false;
+  if (storeKey.size() != keySize || _block.ctx) return false;
   SecureBytes recordKey;
   SecureBytes idKey;
   if (!hkdf(storeKey, salt, "vorlix store records", recordKey) ||
@@ -53,13 +65,14 @@ bool RecordSealer::init(std::span<const uint8_t> storeKey, std::span<const uint8
     return false;
   }
 
-  _encrypt = EVP_CIPHER_CTX_new();
-  _decrypt = EVP_CIPHER_CTX_new();
-  if (!_encrypt || !_decrypt ||
-      EVP_EncryptInit_ex(_encrypt, EVP_aes_256_gcm(), nullptr, recordKey.data(), nullptr) != 1 ||
-      EVP_DecryptInit_ex(_decrypt, EVP_aes_256_gcm(), nullptr, recordKey.data(), nullptr) != 1) {
+  _block.ctx = EVP_CIPHER_CTX_new();
+  if (!_block.ctx ||
+      EVP_EncryptInit_ex(_block.ctx, EVP_aes_256_ecb(), nullptr, recordKey.data(), nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(_block.ctx, 0) != 1) {
     return false;
   }
+  _gcm = CRYPTO_gcm128_new(&_block, &RecordSealer::encryptBlock);
+  if (!_gcm || _block.failed) return false;
 
   EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
   if (!mac) return false;
@@ -81,48 +94,40 @@ bool RecordSealer::recordId(std::string_view data, uint8_t (&id)[idSize]) {
 
 bool RecordSealer::seal(std::string_view plaintext, std::span<const uint8_t> aad,
                         const uint8_t* nonce, std::string& out) {
-  if (!_encrypt || plaintext.size() > INT_MAX - 64 || aad.size() > INT_MAX) return false;
+  if (!_gcm || plaintext.size() > INT_MAX - 64 || aad.size() > INT_MAX) return false;
   const size_t start = out.size();
   out.resize(start + nonceSize + plaintext.size() + tagSize);
   auto* sealed = reinterpret_cast<uint8_t*>(out.data() + start);
   std::copy(nonce, nonce + nonceSize, sealed);
-  int length = 0;
-  int finalLength = 0;
-  const bool ok = EVP_EncryptInit_ex(_encrypt, nullptr, nullptr, nullptr, nonce) == 1 &&
-                  EVP_EncryptUpdate(_encrypt, nullptr, &length, aad.data(),
-                                    static_cast<int>(aad.size())) == 1 &&
-                  EVP_EncryptUpdate(_encrypt, sealed + nonceSize, &length,
-                                    reinterpret_cast<const uint8_t*>(plaintext.data()),
-                                    static_cast<int>(plaintext.size())) == 1 &&
-                  EVP_EncryptFinal_ex(_encrypt, sealed + nonceSize + length, &finalLength) == 1 &&
-                  static_cast<size_t>(length + finalLength) == plaintext.size() &&
-                  EVP_CIPHER_CTX_ctrl(_encrypt, EVP_CTRL_GCM_GET_TAG, tagSize,
-                                      sealed + nonceSize + plaintext.size()) == 1;
-  if (!ok) out.resize(start);
-  return ok;
+  _block.failed = false;
+  CRYPTO_gcm128_setiv(_gcm, nonce, nonceSize);
+  const bool ok = CRYPTO_gcm128_aad(_gcm, aad.data(), aad.size()) == 0 &&
+                  CRYPTO_gcm128_encrypt(_gcm, reinterpret_cast<const uint8_t*>(plaintext.data()),
+                                        sealed + nonceSize, plaintext.size()) == 0;
+  if (ok) CRYPTO_gcm128_tag(_gcm, sealed + nonceSize + plaintext.size(), tagSize);
+  if (!ok || _block.failed) {
+    out.resize(start);
+    return false;
+  }
+  return true;
 }
 
 bool RecordSealer::open(std::span<const uint8_t> sealed, std::span<const uint8_t> aad,
                         std::string& plaintext) {
-  if (!_decrypt || sealed.size() < overhead || sealed.size() > INT_MAX || aad.size() > INT_MAX) {
+  if (!_gcm || sealed.size() < overhead || sealed.size() > INT_MAX || aad.size() > INT_MAX) {
     return false;
   }
   const size_t textSize = sealed.size() - overhead;
   plaintext.resize(textSize);
-  int length = 0;
-  int finalLength = 0;
-  // The tag is copied because the control call takes a writable buffer.
-  uint8_t tag[tagSize];
-  std::copy(sealed.end() - tagSize, sealed.end(), tag);
+  _block.failed = false;
+  CRYPTO_gcm128_setiv(_gcm, sealed.data(), nonceSize);
+  // finish compares the tag in constant time.
   const bool ok =
-      EVP_DecryptInit_ex(_decrypt, nullptr, nullptr, nullptr, sealed.data()) == 1 &&
-      EVP_DecryptUpdate(_decrypt, nullptr, &length, aad.data(), static_cast<int>(aad.size())) ==
-          1 &&
-      EVP_DecryptUpdate(_decrypt, reinterpret_cast<uint8_t*>(plaintext.data()), &length,
-                        sealed.data() + nonceSize, static_cast<int>(textSize)) == 1 &&
-      EVP_CIPHER_CTX_ctrl(_decrypt, EVP_CTRL_GCM_SET_TAG, tagSize, tag) == 1 &&
-      EVP_DecryptFinal_ex(_decrypt, reinterpret_cast<uint8_t*>(plaintext.data()) + length,
-                          &finalLength) == 1;
+      CRYPTO_gcm128_aad(_gcm, aad.data(), aad.size()) == 0 &&
+      CRYPTO_gcm128_decrypt(_gcm, sealed.data() + nonceSize,
+                            reinterpret_cast<uint8_t*>(plaintext.data()), textSize) == 0 &&
+      CRYPTO_gcm128_finish(_gcm, sealed.data() + nonceSize + textSize, tagSize) == 0 &&
+      !_block.failed;
   if (!ok) {
     OPENSSL_cleanse(plaintext.data(), plaintext.size());
     plaintext.clear();

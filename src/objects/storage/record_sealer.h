@@ -7,6 +7,11 @@
 //   nonce (12 random bytes) | ciphertext | GCM tag (16 bytes)
 // with the record's id as additional data, so a sealed record moved under
 // another id no longer opens.
+//
+// GCM runs through OpenSSL's GCM128 mode functions on an AES-256 block
+// context made once: a store opens every record when it is opened, and the
+// full cipher interface costs more than twice as much per short record in
+// parameter handling alone.
 
 #include <cstdint>
 #include <span>
@@ -17,6 +22,7 @@
 
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 typedef struct evp_mac_ctx_st EVP_MAC_CTX;
+typedef struct gcm128_context GCM128_CONTEXT;
 
 namespace vorlix {
 
@@ -47,9 +53,17 @@ class RecordSealer {
   bool open(std::span<const uint8_t> sealed, std::span<const uint8_t> aad, std::string& plaintext);
 
  private:
-  EVP_CIPHER_CTX* _encrypt = nullptr;
-  EVP_CIPHER_CTX* _decrypt = nullptr;
+  // The AES-256 block cipher under the record key, handed to the GCM mode
+  // functions; failed notes a block that could not be encrypted.
+  struct BlockCipher {
+    EVP_CIPHER_CTX* ctx = nullptr;
+    bool failed = false;
+  };
+  BlockCipher _block;
+  GCM128_CONTEXT* _gcm = nullptr;
   EVP_MAC_CTX* _mac = nullptr;
+
+  static void encryptBlock(const unsigned char in[16], unsigned char out[16], const void* key);
 };
 
 // Fresh random bytes for nonces and salts; false when the source fails.

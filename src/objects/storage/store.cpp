@@ -36,6 +36,8 @@ constexpr const char* logTag = "Store";
 constexpr int64_t formatVersion = 1;
 constexpr std::string_view checkText = "vorlix store key check";
 constexpr std::string_view checkAad = "check";
+// How many records ahead loading asks for a record's bytes.
+constexpr size_t kDecodeAhead = 8;
 
 class Statement {
  public:
@@ -454,12 +456,23 @@ struct Store::Impl {
     keys.reserve(numbered.size() + texts.size());
     values.reserve(numbered.size() + texts.size());
     const auto* bytes = reinterpret_cast<const uint8_t*>(encoded.data());
-    auto decode = [&](auto& record) {
-      keys.emplace_back(std::move(record.key));
-      return store_codec::decodeValue(bytes + record.offset, record.size, values.emplace_back());
+    auto decode = [&](auto& records) {
+      for (size_t i = 0; i < records.size(); ++i) {
+        // The buffer holds the records in the order they were read, not in
+        // key order: asking for the bytes of a record a few ahead hides the
+        // wait for memory.
+        if (i + kDecodeAhead < records.size()) {
+          __builtin_prefetch(bytes + records[i + kDecodeAhead].offset);
+        }
+        keys.emplace_back(std::move(records[i].key));
+        if (!store_codec::decodeValue(bytes + records[i].offset, records[i].size,
+                                      values.emplace_back())) {
+          return false;
+        }
+      }
+      return true;
     };
-    const bool ok = std::all_of(numbered.begin(), numbered.end(), decode) &&
-                    std::all_of(texts.begin(), texts.end(), decode);
+    const bool ok = decode(numbered) && decode(texts);
     wipe();
     if (!ok) error = failure("a record is damaged");
     return ok;
@@ -477,22 +490,39 @@ struct Store::Impl {
     return size > 0 ? static_cast<size_t>(size) : 0;
   }
 
-  // Writes batch under the numbers from first on in the order of the
-  // records' ids rather than of their numbers: the ids are scattered, and
-  // SQLite adds ascending keys to its B-tree at a fraction of the cost. The
-  // order of the rows within the transaction changes nothing else.
+  // Writes batch under the numbers from first on. The records are sealed in
+  // key order, as the values lie in memory, into one buffer, and written in
+  // the order of their ids rather than of their numbers: the ids are
+  // scattered, and SQLite adds ascending keys to its B-tree at a fraction of
+  // the cost. The order of the rows within the transaction changes nothing
+  // else.
   bool writeSealedBatch(int64_t first, const std::vector<Value>& batch, const Bytes& nonces) {
-    std::vector<uint8_t> ids(batch.size() * RecordSealer::idSize);
-    for (size_t i = 0; i < batch.size(); ++i) {
-      if (!idOf(StoreKey(first + static_cast<int64_t>(i)), ids.data() + i * RecordSealer::idSize)) {
+    const size_t count = batch.size();
+    std::vector<uint8_t> ids(count * RecordSealer::idSize);
+    std::vector<size_t> ends(count);
+    std::string records;
+    records.reserve(count * (RecordSealer::overhead + 32));
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t* id = ids.data() + i * RecordSealer::idSize;
+      // The encoded key is both what the id is made of and the start of the
+      // sealed plaintext.
+      plain.clear();
+      store_codec::appendValue(Value(first + static_cast<int64_t>(i)), plain);
+      uint8_t mac[RecordSealer::idSize];
+      if (!sealer->recordId(plain, mac)) return false;
+      std::copy(mac, mac + RecordSealer::idSize, id);
+      store_codec::appendValue(batch[i], plain);
+      if (!sealer->seal(plain, std::span<const uint8_t>(id, RecordSealer::idSize),
+                        nonces.data() + i * RecordSealer::nonceSize, records)) {
         return false;
       }
+      ends[i] = records.size();
     }
+    const auto* sealedBytes = reinterpret_cast<const uint8_t*>(records.data());
     for (size_t i : store_order::byId(ids, RecordSealer::idSize)) {
-      const uint8_t* id = ids.data() + i * RecordSealer::idSize;
-      if (!sealEntry(StoreKey(first + static_cast<int64_t>(i)), batch[i],
-                     nonces.data() + i * RecordSealer::nonceSize, id) ||
-          !writeSealed(id, asBytes(sealed))) {
+      const size_t start = i == 0 ? 0 : ends[i - 1];
+      if (!writeSealed(ids.data() + i * RecordSealer::idSize,
+                       std::span<const uint8_t>(sealedBytes + start, ends[i] - start))) {
         return false;
       }
     }

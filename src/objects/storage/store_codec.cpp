@@ -62,9 +62,10 @@ bool readAt(const uint8_t* data, size_t size, size_t& pos, Value& out, int depth
       out = Value();
       return true;
     case tagString: {
-      std::string text;
-      if (!readText(data, size, pos, text)) return false;
-      out = Value(std::move(text));
+      uint64_t length = 0;
+      if (!readVarint(data, size, pos, length) || length > size - pos) return false;
+      out = Value(std::string(reinterpret_cast<const char*>(data + pos), length));
+      pos += length;
       return true;
     }
     case tagInt: {
@@ -93,14 +94,13 @@ bool readAt(const uint8_t* data, size_t size, size_t& pos, Value& out, int depth
       uint64_t count = 0;
       // Every element takes at least one byte, which bounds a damaged count.
       if (!readVarint(data, size, pos, count) || count > size - pos) return false;
-      List list;
+      // The items are read in place, in the list that becomes the value.
+      out = Value(List());
+      List& list = out.asList();
       list.reserve(count);
       for (uint64_t i = 0; i < count; ++i) {
-        Value item;
-        if (!readAt(data, size, pos, item, depth + 1)) return false;
-        list.push_back(std::move(item));
+        if (!readAt(data, size, pos, list.emplace_back(), depth + 1)) return false;
       }
-      out = Value(std::move(list));
       return true;
     }
     case tagMap: {

@@ -16,9 +16,37 @@ void sortRecords(std::vector<Record>& records) {
   }
 }
 
+// Puts records whose keys are the numbers from the lowest on without a gap,
+// as appended entries are, each straight at its place: one pass instead of a
+// sort, and one whose writes do not wait for each other. False, with the
+// records untouched, when the keys are not such a run (a gap or a number
+// twice).
+bool placeRun(std::vector<NumberedRecord>& records) {
+  if (records.empty()) return true;
+  const auto [lowest, highest] = std::minmax_element(
+      records.begin(), records.end(),
+      [](const NumberedRecord& a, const NumberedRecord& b) { return a.key < b.key; });
+  const int64_t first = lowest->key;
+  const uint64_t span = static_cast<uint64_t>(highest->key) - static_cast<uint64_t>(first);
+  if (span != records.size() - 1) return false;
+  std::vector<NumberedRecord> placed(records.size());
+  std::vector<uint8_t> taken(records.size(), 0);
+  for (const NumberedRecord& record : records) {
+    const auto place =
+        static_cast<size_t>(static_cast<uint64_t>(record.key) - static_cast<uint64_t>(first));
+    if (taken[place]) return false;
+    taken[place] = 1;
+    placed[place] = record;
+  }
+  records.swap(placed);
+  return true;
+}
+
 }  // namespace
 
-void sortByKey(std::vector<NumberedRecord>& records) { sortRecords(records); }
+void sortByKey(std::vector<NumberedRecord>& records) {
+  if (!placeRun(records)) sortRecords(records);
+}
 
 void sortByKey(std::vector<TextRecord>& records) { sortRecords(records); }
 

@@ -22,7 +22,8 @@ using TextRecord = PendingRecord<std::string>;
 
 // Puts records in the order of their keys (numbers by value, texts byte by
 // byte); records that are in order already, as a plain store reads them,
-// stay untouched.
+// stay untouched. Numbers without a gap, as appended entries have, are
+// placed in one pass.
 void sortByKey(std::vector<NumberedRecord>& records);
 void sortByKey(std::vector<TextRecord>& records);
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "ui/admin/admin_event_edit_settings_controller.h"
+#include "ui/admin/admin_event_lots_controller.h"
 #include "ui/admin/admin_event_edit_text_controller.h"
 #include "ui/admin/admin_voting_controller.h"
 #include "ui/admin/voting_change_status.h"
@@ -100,8 +101,10 @@ Task<void> AdminEventController::requestEventDetails() {
     answer.setErrorMessage("Die Veranstaltung konnte nicht gelesen werden.");
   response = std::move(answer);
   response.isBusy = false;
-  // The details tell whether this account may handle the event's codes.
+  // The details tell whether this account may handle the event's codes
+  // and members.
   openCodeStore();
+  openMemberStore();
   updateMe();
 }
 
@@ -223,7 +226,9 @@ Task<void> AdminEventController::onEventEditSettings() {
 
 Task<void> AdminEventController::onManageCodes() {
   if (!allow(EditType::eventCreateLots)) co_return;
-  co_await openRouteAndRedraw(ScreenRoute::adminEventLots);
+  openCodeStore();
+  co_await openAbove(AdminEventLotsController::create(account, event, lots, server));
+  updateMe();
 }
 
 Task<void> AdminEventController::onMembers() {

@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "exchange/http_controller.h"
+#include "ui/admin/admin_event_lots_controller.h"
 #include "ui/admin/deposit_envelope.h"
-#include "ui/screen_routes.h"
 #include "ui/window.h"
 #include "utils/log.h"
 #include "utils/s_utils.h"
@@ -382,12 +382,8 @@ void AdminParticipantsController::refreshSearch() {
 }
 
 Task<void> AdminParticipantsController::onManageCodes() {
-  if (auto screen = ScreenRoutes::make(ScreenRoute::adminEventLots)) {
-    co_await openAbove(std::move(screen));
-  } else {
-    Log::d(kTag,
-           "screen not available: " + std::string(ScreenRoutes::name(ScreenRoute::adminEventLots)));
-  }
+  if (!lotController) co_return;
+  co_await openAbove(AdminEventLotsController::create(account, event, lotController, server));
   updateMe();
 }
 

@@ -10,6 +10,7 @@
 #include "exchange/http_controller.h"
 #include "message_type/lot_invalidation.h"
 #include "message_type/multi_registration.h"
+#include "ui/admin/lot_code_list.h"
 #include "utils/log.h"
 #include "utils/s_utils.h"
 #include "utils/yaml_converter.h"
@@ -43,6 +44,14 @@ int64_t nextNumber(const Store& store) {
     if (const auto* number = std::get_if<int64_t>(&store.keyAt(i - 1))) return *number + 1;
   }
   return 0;
+}
+
+// Room for more entries at once, grown as push_back grows, so that adding
+// batch after batch stays linear and a large batch moves the list only once.
+template <typename T>
+void makeRoom(std::vector<T>& list, size_t more) {
+  const size_t needed = list.size() + more;
+  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
 }
 
 }  // namespace
@@ -196,28 +205,42 @@ std::vector<LotCode> LotController::getLotCodesByString(std::string_view text) c
 
 std::optional<std::string> LotController::addLotCodesFromServerResponse(std::string_view text) {
   if (!_store) return std::string(kNoStore);
-  // Read without toMap, which would log a text it cannot read: this one is
-  // made of codes.
-  Value content;
-  try {
-    content = YamlConverter().toDynamicUnCatch(text);
-  } catch (const std::exception&) {
-    Log::e(kTag, "addLotCodesFromServerResponse: the code list is not readable");
-    return std::string(kBadCodeList);
+  // The server's own shape is read by hand; anything else goes through the
+  // YAML parser, which reads that shape alike.
+  std::vector<std::string> texts;
+  if (auto plain = readPlainCodeList(text)) {
+    texts = std::move(*plain);
+  } else {
+    // Read without toMap, so that a failure is said once, as the code
+    // list's.
+    Value content;
+    try {
+      content = YamlConverter().toDynamicUnCatch(text);
+    } catch (const std::exception&) {
+      Log::e(kTag, "addLotCodesFromServerResponse: the code list is not readable");
+      return std::string(kBadCodeList);
+    }
+    const Map* map = content.map();
+    const List* list = map ? map->get("codes").list() : nullptr;
+    if (list) {
+      texts.reserve(list->size());
+      for (const Value& entry : *list) {
+        if (!entry.isString()) return std::string(kBadCodeList);
+        texts.push_back(entry.asString());
+      }
+    }
   }
-  const Map* map = content.map();
-  const List* list = map ? map->get("codes").list() : nullptr;
-  if (!list || list->empty()) {
+  if (texts.empty()) {
     Log::e(kTag, "addLotCodesFromServerResponse: no list of codes");
     return std::string(kBadCodeList);
   }
   std::vector<Value> records;
   std::vector<LotCode> codes;
-  records.reserve(list->size());
-  codes.reserve(list->size());
-  for (const Value& entry : *list) {
-    if (!entry.isString() || !validCodeText(entry.asString())) return std::string(kBadCodeList);
-    LotCode code{entry.asString(), LotCode::kActive};
+  records.reserve(texts.size());
+  codes.reserve(texts.size());
+  for (std::string& entry : texts) {
+    if (!validCodeText(entry)) return std::string(kBadCodeList);
+    LotCode code{std::move(entry), LotCode::kActive};
     records.push_back(code.toRecord());
     codes.push_back(std::move(code));
   }
@@ -226,6 +249,8 @@ std::optional<std::string> LotController::addLotCodesFromServerResponse(std::str
     Log::e(kTag, "addLotCodesFromServerResponse: " + stored.error);
     return std::string(kStoreFailed);
   }
+  makeRoom(_keys, codes.size());
+  makeRoom(_codes, codes.size());
   for (size_t i = 0; i < codes.size(); ++i) {
     _keys.emplace_back(first + static_cast<int64_t>(i));
     _codes.push_back(std::move(codes[i]));

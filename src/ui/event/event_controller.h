@@ -59,6 +59,8 @@ class EventController : public Screen<EventController> {
  public:
   static constexpr const char* kTitle = "Veranstaltungen & Abstimmungen";
   static constexpr const char* kGroupCardTitle = "Bitte wähle eine Gruppe aus";
+  // The drop-down's entry while no group is chosen.
+  static constexpr const char* kNoGroupChosen = "Keine Gruppe gewählt";
   static constexpr const char* kFilterLabel = "Veranstaltungsfilter:";
   static constexpr const char* kFilterOpen = "laufende";
   static constexpr const char* kFilterClosed = "beendete";

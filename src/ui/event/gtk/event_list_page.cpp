@@ -141,7 +141,7 @@ void EventListPage::redrawGroups(EventController& screen) {
     for (const auto& entry : entries) {
       auto row = *_groupStore->append();
       row[_groupColumns.icon] = groupIcon(entry.color);
-      row[_groupColumns.name] = entry.id.empty() ? std::string() : entry.name;
+      row[_groupColumns.name] = entry.id.empty() ? std::string(C::kNoGroupChosen) : entry.name;
       row[_groupColumns.id] = entry.id;
     }
     _shownGroups = entries;
