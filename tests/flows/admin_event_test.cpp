@@ -75,7 +75,7 @@ TEST_F(AdminEventFlow, CardsShowTheDetailsAndTheButtonsOfAnAdministrator) {
                                 "lokal gespeichert: 0",
                                 "Schlüssel hinterlegt: " + std::to_string(event.keysSubmitted)}));
   EXPECT_EQ(overview->memberCardLines(),
-            (std::vector<std::string>{"vorgemerkt: -", "versendet: -"}));
+            (std::vector<std::string>{"vorgemerkt: 0", "versendet: 0"}));
   overview->localCounts = {.codes = 12, .members = 3, .delivered = 0};
   EXPECT_EQ(overview->codeCardLines()[2], "lokal gespeichert: 12");
   EXPECT_EQ(overview->memberCardLines(),

@@ -102,8 +102,10 @@ Task<void> AdminEventController::requestEventDetails() {
     answer.setErrorMessage("Die Veranstaltung konnte nicht gelesen werden.");
   response = std::move(answer);
   response.isBusy = false;
-  // The details tell whether this account may handle the event's codes.
+  // The details tell whether this account may handle the event's codes
+  // and members.
   openCodeStore();
+  openMemberStore();
   updateMe();
 }
 

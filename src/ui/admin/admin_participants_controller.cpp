@@ -198,8 +198,7 @@ Task<DepositReport> AdminParticipantsController::sendLotCodes(std::vector<Partic
     batch.push_back(std::move(*member));
   }
   if (batch.empty()) {
-    report.response =
-        report.skipped.empty() ? ServerResponse{} : failed(report.skipped.front());
+    report.response = report.skipped.empty() ? ServerResponse{} : failed(report.skipped.front());
     co_return report;
   }
 
@@ -217,8 +216,8 @@ Task<DepositReport> AdminParticipantsController::sendLotCodes(std::vector<Partic
     if (!member.lk || heldByOthers.contains(*member.lk)) continue;
     auto index = lotController->indexOfKey(*member.lk);
     auto code = index ? lotController->getLotCodeByIndex(*index) : std::nullopt;
-    if (!code || !code->c ||
-        (code->s != LotCode::kActive && code->s != LotCode::kUsed) || taken.contains(*index))
+    if (!code || !code->c || (code->s != LotCode::kActive && code->s != LotCode::kUsed) ||
+        taken.contains(*index))
       continue;
     codeIndex[i] = *index;
     taken.insert(*index);
@@ -266,8 +265,8 @@ Task<DepositReport> AdminParticipantsController::sendLotCodes(std::vector<Partic
     report.response = failed(ParticipantController::kStoreFailed);
     co_return report;
   }
-  Log::d(kTag, "_sendLotCodes; members: " + std::to_string(batch.size()) + ", newly assigned: " +
-                   std::to_string(assigned.size()));
+  Log::d(kTag, "_sendLotCodes; members: " + std::to_string(batch.size()) +
+                   ", newly assigned: " + std::to_string(assigned.size()));
 
   // One envelope per ParticipantController::kMaxBatch members.
   const std::string eventId = event->eventId;
@@ -284,7 +283,8 @@ Task<DepositReport> AdminParticipantsController::sendLotCodes(std::vector<Partic
       break;
     }
     HttpController http;
-    ServerResponse answer = co_await http.serverRequestSigned(*account, std::move(*message), *server);
+    ServerResponse answer =
+        co_await http.serverRequestSigned(*account, std::move(*message), *server);
     ++report.envelopes;
     if (!answer.hasError() && !answer.isOk())
       answer.setErrorMessage("Der Server hat die Teilnahmecodes nicht angenommen.");
@@ -382,6 +382,7 @@ void AdminParticipantsController::refreshSearch() {
 }
 
 Task<void> AdminParticipantsController::onManageCodes() {
+  if (!lotController) co_return;
   co_await openAbove(AdminEventLotsController::create(account, event, lotController, server));
   updateMe();
 }
@@ -439,7 +440,8 @@ MemberDetail AdminParticipantsController::detailFor(const Participant& given) co
   detail.publicKey = member.k.value_or("");
   if (member.lk && lotController) {
     if (auto index = lotController->indexOfKey(*member.lk)) {
-      if (auto code = lotController->getLotCodeByIndex(*index)) detail.codeText = code->c.value_or("");
+      if (auto code = lotController->getLotCodeByIndex(*index))
+        detail.codeText = code->c.value_or("");
     }
   }
   detail.delivered = member.d;

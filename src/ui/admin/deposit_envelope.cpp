@@ -16,8 +16,7 @@ std::optional<std::vector<std::string>> depositTexts(const Account& admin,
   std::vector<std::string> texts;
   texts.reserve(entries.size());
   for (const auto& entry : entries) {
-    auto deposit =
-        lotCodeDeposit(entry.participantId, event, entry.codeText, admin, entry.memberX);
+    auto deposit = lotCodeDeposit(entry.participantId, event, entry.codeText, admin, entry.memberX);
     if (!deposit) return std::nullopt;
     std::string text = http.createServerRequest(admin, std::move(*deposit));
     if (text.empty()) return std::nullopt;

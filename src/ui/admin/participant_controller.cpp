@@ -84,10 +84,9 @@ bool ParticipantController::initController(std::shared_ptr<Store> store) {
     _members.push_back(std::move(*member));
   }
   // The store lists text keys in text order; kept that way here.
-  std::stable_sort(_members.begin(), _members.end(),
-                   [](const Participant& a, const Participant& b) {
-                     return a.userKey() < b.userKey();
-                   });
+  std::stable_sort(
+      _members.begin(), _members.end(),
+      [](const Participant& a, const Participant& b) { return a.userKey() < b.userKey(); });
   if (unreadable) Log::w(kTag, "initController: unreadable records: " + std::to_string(unreadable));
   Log::d(kTag, "initController: members: " + std::to_string(_members.size()));
   _lastError.clear();
@@ -227,8 +226,7 @@ std::string ParticipantController::lookupBody(const std::vector<Participant>& me
 std::optional<std::vector<std::optional<std::string>>> ParticipantController::readLookupAnswer(
     std::string_view body, size_t expected) {
   nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
-  if (answer.is_discarded() || !answer.is_array() || answer.size() != expected)
-    return std::nullopt;
+  if (answer.is_discarded() || !answer.is_array() || answer.size() != expected) return std::nullopt;
   std::vector<std::optional<std::string>> ids;
   ids.reserve(expected);
   for (const auto& entry : answer) {
@@ -279,8 +277,7 @@ Task<ServerResponse> ParticipantController::requestParticipantIds(
   ServerResponse response;
   response.statusCode = result.statusCode.value_or(800);
   response.statusText = result.reason;
-  if (!result.ok() || !result.statusCode || *result.statusCode < 200 ||
-      *result.statusCode > 299) {
+  if (!result.ok() || !result.statusCode || *result.statusCode < 200 || *result.statusCode > 299) {
     Log::w(kTag, "_requestParticipantIds; error: " + result.reason.value_or(result.error));
     response.setErrorMessage("Der Key-Manager hat die Mitgliedsnummern nicht beantwortet (" +
                              result.reason.value_or(result.error) + ").");
@@ -366,8 +363,8 @@ Task<ServerResponse> ParticipantController::requestParticipantsPublicKey(
     if (updated.sameRecord(_members[at->second])) continue;
     changes.insert_or_assign(updated.id, std::move(updated));
   }
-  if (unusable) Log::w(kTag, "requestParticipantsPublicKeys; unusable keys: " +
-                                 std::to_string(unusable));
+  if (unusable)
+    Log::w(kTag, "requestParticipantsPublicKeys; unusable keys: " + std::to_string(unusable));
   Log::d(kTag, "requestParticipantsPublicKeys; asked " + std::to_string(asked) + ", keys " +
                    std::to_string(keys->size()) + ", changed " + std::to_string(changes.size()));
   std::vector<Participant> batch;

@@ -42,8 +42,7 @@ class ParticipantController {
       "Der Mitgliederspeicher der Veranstaltung konnte nicht geöffnet werden.";
   static constexpr const char* kStoreFailed = "Die Mitglieder konnten nicht gespeichert werden.";
   static constexpr const char* kNoAccount = "Kein Schlüsselbund geöffnet.";
-  static constexpr const char* kNoKeyManager =
-      "Für diesen Server ist kein Key-Manager bekannt.";
+  static constexpr const char* kNoKeyManager = "Für diesen Server ist kein Key-Manager bekannt.";
   static constexpr const char* kBadLookupAnswer =
       "Die Antwort des Key-Managers passt nicht zu den gesendeten Mitgliedern.";
   static constexpr const char* kNoKeyList = "Die Antwort des Servers enthält keine Schlüsselliste.";
