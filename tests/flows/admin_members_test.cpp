@@ -35,10 +35,6 @@ class MembersFlow : public AdminFlow {
     ASSERT_NE(overview, nullptr);
     ASSERT_NE(overview->members, nullptr);
     ASSERT_TRUE(overview->members->isOpen()) << overview->members->lastError();
-    ScreenRoutes::setForTesting(ScreenRoute::adminEventParticipants, [this] {
-      return AdminParticipantsController::create(
-          overview->account, overview->event, overview->members, overview->lots, overview->server);
-    });
     overview->run(overview->onMembers());
     screen = std::dynamic_pointer_cast<AdminParticipantsController>(window.top());
     ASSERT_NE(screen, nullptr);
