@@ -10,6 +10,7 @@
 #include "key_manager.h"
 #include "participants.h"
 #include "records.h"
+#include "utils/crypt/base64.h"
 #include "utils/crypt/my_aes_crypt.h"
 #include "utils/yaml_converter.h"
 
@@ -89,6 +90,10 @@ constexpr size_t kVoters = 11;
 constexpr int kCouncilSessions = 40;
 // The prepared votings of the long event.
 constexpr int kManyVotings = 200;
+// Members with keys for "Interne Einladungen", numbered from kFirstBulkMember:
+// one more than a deposit envelope holds (999).
+constexpr int kBulkMembers = 1000;
+constexpr int kFirstBulkMember = 20001;
 
 // The fixed ballot of voter k (0 … kVoters-1), so that counted results are
 // the same on every start: the first option of a rating voting gets a
@@ -161,9 +166,15 @@ class Seeder {
       logins.push_back({{"username", name}, {"password", password}, {"memberId", member}});
     }
     Json members = Json::array({"1001", "1002"});
+    // Their X25519 private keys, so that a test reads what was deposited
+    // for them.
+    Json memberKeys = Json::array();
     for (const char* member : {"1003", "1004", "1005"}) {
-      members.push_back(memberWithKeys(member));
+      memberKeys.push_back(memberWithKeys(member));
+      members.push_back(member);
     }
+    for (int i = 0; i < kBulkMembers; ++i) bulkMember(std::to_string(kFirstBulkMember + i));
+    Json bulkMembers{{"first", kFirstBulkMember}, {"count", kBulkMembers}};
 
     Json events = Json::array();
     events.push_back(event({.name = "Mitgliederversammlung",
@@ -247,6 +258,8 @@ class Seeder {
                 {"participants", participants},
                 {"keyManagerLogins", logins},
                 {"members", members},
+                {"memberKeys", memberKeys},
+                {"bulkMembers", bulkMembers},
                 {"events", events}};
   }
 
@@ -258,7 +271,7 @@ class Seeder {
     return {{"participantId", id}, {"verificationCode", code}};
   }
 
-  std::string memberWithKeys(const char* member) {
+  Json memberWithKeys(const char* member) {
     std::string id = newWalletParticipantId(_db);
     auto x = MyEcCrypt::createKeyPairX();
     auto ed = MyEcCrypt::createKeyPairEd();
@@ -270,7 +283,23 @@ class Seeder {
         std::string("mitglied") + member + "@example.org", std::string(member));
     profile.participantId = id;
     _db.insertProfile(profile);
-    return member;
+    return {{"memberId", member},
+            {"participantId", id},
+            {"privateKeyX", base64Encode(std::span<const uint8_t>(x->privateKey.data(),
+                                                                  x->privateKey.size()))}};
+  }
+
+  // A member with registered keys and a key-manager profile that cannot log
+  // in (no password): only its member id leads to its participant id.
+  void bulkMember(const std::string& member) {
+    std::string id = newWalletParticipantId(_db);
+    auto x = MyEcCrypt::createKeyPairX();
+    auto ed = MyEcCrypt::createKeyPairEd();
+    if (!x || !ed) throw std::runtime_error("cannot make member keys");
+    _db.insertParticipant({id, std::nullopt, std::nullopt, true,
+                           MyEcCrypt::concatPublicKeys(ed->publicKey, x->publicKey)});
+    _db.insertProfile({"km-" + member, "mitglied" + member, "", "",
+                       "mitglied" + member + "@example.org", member, id});
   }
 
   // What one demo event offers.
@@ -456,6 +485,11 @@ std::string describeDemo(const Json& demo, const std::string& endpoint) {
   }
   out << "\nMitgliedsnummern für \"Interne Einladungen\":";
   for (const auto& m : demo["members"]) out << " " << m.get<std::string>();
+  if (demo.contains("bulkMembers")) {
+    const int first = demo["bulkMembers"]["first"].get<int>();
+    const int count = demo["bulkMembers"]["count"].get<int>();
+    out << ", dazu " << first << " bis " << first + count - 1 << " (mit Schlüsseln)";
+  }
   out << "\n";
   for (const auto& e : demo["events"]) {
     out << "\nVeranstaltung \"" << e["name"].get<std::string>() << "\" ("

@@ -11,13 +11,7 @@ std::map<ScreenRoute, ScreenRoutes::Factory>& standIns() {
 }
 
 // The screens of the routes that are built.
-std::shared_ptr<ScreenController> builtIn(ScreenRoute route) {
-  switch (route) {
-    case ScreenRoute::adminEventParticipants:
-      return nullptr;
-  }
-  return nullptr;
-}
+std::shared_ptr<ScreenController> builtIn(ScreenRoute) { return nullptr; }
 
 }  // namespace
 
@@ -26,13 +20,7 @@ std::shared_ptr<ScreenController> ScreenRoutes::make(ScreenRoute route) {
   return builtIn(route);
 }
 
-std::string_view ScreenRoutes::name(ScreenRoute route) {
-  switch (route) {
-    case ScreenRoute::adminEventParticipants:
-      return "admin_event_participants";
-  }
-  return "unknown";
-}
+std::string_view ScreenRoutes::name(ScreenRoute) { return "unknown"; }
 
 void ScreenRoutes::setForTesting(ScreenRoute route, Factory factory) {
   if (factory) {

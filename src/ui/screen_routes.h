@@ -19,7 +19,7 @@
 namespace vorlix {
 
 enum class ScreenRoute {
-  adminEventParticipants,
+  // Every screen linked so far is built.
 };
 
 class ScreenRoutes {

@@ -42,7 +42,9 @@ SettingsRead Settings::read(const std::vector<std::string>& args) {
   Settings& settings = result.settings;
   settings.updateUrl = "https://update.vorlix.net/";
   settings.messagingHost = "messaging.vorlix.net";
-  settings.keyManagerUrl = "https://vorlix.net/";
+  // Empty: the key manager that the administered server names for itself,
+  // the one its login window uses.
+  settings.keyManagerUrl = "";
   for (const auto& option : kOptions) {
     if (const char* value = std::getenv(option.env)) settings.*option.field = value;
   }

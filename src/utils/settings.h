@@ -11,6 +11,7 @@
 //   --messaging-probe-host VORLIX_MESSAGING_PROBE_HOST  name looked up before a
 //                                               reconnection (empty: the messaging host)
 //   --key-manager-url   VORLIX_KEY_MANAGER_URL  key-manager base for member lookups
+//                                               (empty: the one the server names)
 //   --ca-file           VORLIX_CA_FILE          extra trusted CA certificates (PEM)
 //   --verbose           VORLIX_LOG=debug        debug log lines
 

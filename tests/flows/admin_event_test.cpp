@@ -8,6 +8,7 @@
 #include "async/run_sync.h"
 #include "message_type/voting_start_declaration.h"
 #include "objects/voting_server.h"
+#include "ui/admin/admin_participants_controller.h"
 #include "ui/admin/admin_voting_controller.h"
 #include "ui/screen_routes.h"
 #include "ui/voting/voting_list_controller.h"
@@ -74,7 +75,7 @@ TEST_F(AdminEventFlow, CardsShowTheDetailsAndTheButtonsOfAnAdministrator) {
                                 "lokal gespeichert: 0",
                                 "Schlüssel hinterlegt: " + std::to_string(event.keysSubmitted)}));
   EXPECT_EQ(overview->memberCardLines(),
-            (std::vector<std::string>{"vorgemerkt: -", "versendet: -"}));
+            (std::vector<std::string>{"vorgemerkt: 0", "versendet: 0"}));
   overview->localCounts = {.codes = 12, .members = 3, .delivered = 0};
   EXPECT_EQ(overview->codeCardLines()[2], "lokal gespeichert: 12");
   EXPECT_EQ(overview->memberCardLines(),
@@ -252,6 +253,26 @@ TEST_F(AdminEventFlow, PreviewAndScreensNotBuiltYetAreReached) {
   pump(0);
   settle(overview->response);
   EXPECT_FALSE(list->admin->forceUpdateEvent);
+}
+
+TEST_F(AdminEventFlow, InvitationsOpenTheMemberScreenOnTheOverviewsStores) {
+  auto overview = openThree();
+  ASSERT_TRUE(overview);
+  ASSERT_TRUE(overview->members && overview->members->isOpen());
+  overview->run(overview->onMembers());
+  auto members = std::dynamic_pointer_cast<AdminParticipantsController>(window.top());
+  ASSERT_NE(members, nullptr);
+  EXPECT_EQ(members->event, overview->event);
+  EXPECT_EQ(members->pController, overview->members);
+  EXPECT_EQ(members->lotController, overview->lots);
+  EXPECT_EQ(members->server, overview->server);
+
+  // Members imported there are counted on the overview once it is back.
+  EXPECT_EQ(members->importParticipants("1001, Anna\n1002\n").imported, 2);
+  window.goBack();
+  pump(0);
+  EXPECT_EQ(window.top(), overview);
+  EXPECT_EQ(overview->memberCardLines().at(0), "vorgemerkt: 2");
 }
 
 }  // namespace

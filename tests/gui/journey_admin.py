@@ -67,7 +67,7 @@ def main():
         client.wait_for_text("Abstimmungen")
         client.wait_for_text("am Server erzeugt: ", timeout=30)
         client.wait_for_text("lokal gespeichert: 0")
-        client.wait_for_text("vorgemerkt: -")
+        client.wait_for_text("vorgemerkt: 0")
         client.find("Codes verwalten", "push button")
         client.find("Veranstaltung bearbeiten", "push button")
         assert_drawn(client.find("Neue Abstimmung", "push button"))

@@ -5,6 +5,7 @@
 #include "ui/admin/admin_event_edit_settings_controller.h"
 #include "ui/admin/admin_event_lots_controller.h"
 #include "ui/admin/admin_event_edit_text_controller.h"
+#include "ui/admin/admin_participants_controller.h"
 #include "ui/admin/admin_voting_controller.h"
 #include "ui/admin/voting_change_status.h"
 #include "ui/alert_dialog_error_box.h"
@@ -55,6 +56,7 @@ std::shared_ptr<AdminEventController> AdminEventController::create(
 
 void AdminEventController::onFirstFrame() {
   openCodeStore();
+  openMemberStore();
   run(requestEventDetails());
 }
 
@@ -72,6 +74,22 @@ void AdminEventController::openCodeStore() {
   if (!lots->initController()) Log::w(kTag, "the code store is not open");
 }
 
+void AdminEventController::openMemberStore() {
+  if (members || !allow(EditType::eventCreateLots)) return;
+  members = std::make_shared<ParticipantController>(server, event, account);
+  std::weak_ptr<ScreenController> weak = weak_from_this();
+  members->setListener([weak, this] {
+    if (weak.expired()) return;
+    const bool open = members->isOpen();
+    localCounts.members =
+        open ? std::optional<int64_t>(static_cast<int64_t>(members->count())) : std::nullopt;
+    localCounts.delivered = open ? std::optional<int64_t>(members->codeDelivered()) : std::nullopt;
+    updateMe();
+  });
+  // As with the codes: the counts stay "-" and the member screen says why.
+  if (!members->initController()) Log::w(kTag, "the member store is not open");
+}
+
 Task<void> AdminEventController::requestEventDetails() {
   if (!server) co_return;
   response = ServerResponse();
@@ -84,8 +102,10 @@ Task<void> AdminEventController::requestEventDetails() {
     answer.setErrorMessage("Die Veranstaltung konnte nicht gelesen werden.");
   response = std::move(answer);
   response.isBusy = false;
-  // The details tell whether this account may handle the event's codes.
+  // The details tell whether this account may handle the event's codes
+  // and members.
   openCodeStore();
+  openMemberStore();
   updateMe();
 }
 
@@ -185,15 +205,6 @@ Task<void> AdminEventController::onVotingReorder(int oldIndex, int newIndex) {
   updateMe();
 }
 
-Task<void> AdminEventController::openRouteAndRedraw(ScreenRoute route) {
-  if (auto screen = ScreenRoutes::make(route)) {
-    co_await openAbove(std::move(screen));
-  } else {
-    Log::d(kTag, "screen not available: " + std::string(ScreenRoutes::name(route)));
-  }
-  updateMe();
-}
-
 Task<void> AdminEventController::onEventEditText() {
   co_await openAbove(AdminEventEditTextController::create(account, event, group, server));
   // An accepted edit is in the shared record now.
@@ -213,7 +224,9 @@ Task<void> AdminEventController::onManageCodes() {
 }
 
 Task<void> AdminEventController::onMembers() {
-  co_await openRouteAndRedraw(ScreenRoute::adminEventParticipants);
+  co_await openAbove(AdminParticipantsController::create(account, event, members, lots, server));
+  // Members imported or delivered there change the member card's counters.
+  updateMe();
 }
 
 Task<void> AdminEventController::onEventPreview() {

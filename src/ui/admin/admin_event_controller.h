@@ -22,8 +22,8 @@
 #include "objects/voting_server.h"
 #include "ui/admin/admin_controller.h"
 #include "ui/admin/lot_controller.h"
+#include "ui/admin/participant_controller.h"
 #include "ui/screen_controller.h"
-#include "ui/screen_routes.h"
 
 namespace vorlix {
 
@@ -78,6 +78,9 @@ class AdminEventController : public Screen<AdminEventController> {
   // The event's code store, open while the overview is; its count fills
   // localCounts.codes.
   std::shared_ptr<LotController> lots;
+  // The event's member store, open while the overview is; it fills
+  // localCounts.members and localCounts.delivered.
+  std::shared_ptr<ParticipantController> members;
 
   static std::shared_ptr<AdminEventController> create(std::shared_ptr<Account> account,
                                                       std::shared_ptr<VotingEvent> event,
@@ -127,8 +130,7 @@ class AdminEventController : public Screen<AdminEventController> {
  private:
   bool allow(EditType editType) const;
   void openCodeStore();
-  // Opens a screen that is linked but not built yet, and redraws when it closes.
-  Task<void> openRouteAndRedraw(ScreenRoute route);
+  void openMemberStore();
 };
 
 }  // namespace vorlix

@@ -168,6 +168,40 @@ std::vector<size_t> LotController::indexesContaining(std::string_view text) cons
   return found;
 }
 
+std::optional<int64_t> LotController::keyOfIndex(size_t index) const {
+  if (index >= _keys.size()) return std::nullopt;
+  if (const auto* number = std::get_if<int64_t>(&_keys[index])) return *number;
+  return std::nullopt;
+}
+
+std::optional<size_t> LotController::indexOfKey(int64_t key) const {
+  // Codes are only ever appended under rising numbers: the keys are sorted.
+  auto it = std::lower_bound(_keys.begin(), _keys.end(), StoreKey(key));
+  if (it == _keys.end() || *it != StoreKey(key)) return std::nullopt;
+  return static_cast<size_t>(it - _keys.begin());
+}
+
+bool LotController::markUsed(const std::vector<size_t>& indexes) {
+  if (!_store) return false;
+  std::vector<std::pair<StoreKey, Value>> writes;
+  writes.reserve(indexes.size());
+  for (size_t index : indexes) {
+    if (index >= _codes.size()) return false;
+    LotCode code = _codes[index];
+    code.s = LotCode::kUsed;
+    writes.emplace_back(_keys[index], code.toRecord());
+  }
+  if (writes.empty()) return true;
+  if (StoreResult stored = _store->putAll(writes); !stored) {
+    Log::e(kTag, "markUsed: " + stored.error);
+    return false;
+  }
+  for (size_t index : indexes) _codes[index].s = LotCode::kUsed;
+  Log::d(kTag, "markUsed: " + std::to_string(indexes.size()));
+  changed();
+  return true;
+}
+
 std::vector<LotCode> LotController::getLotCodesByString(std::string_view text) const {
   std::vector<LotCode> found;
   for (size_t i : indexesContaining(text)) found.push_back(_codes[i]);

@@ -98,6 +98,12 @@ class LotController {
   [[nodiscard]] std::vector<LotCode> getLotCodesAvailable() const;
   // Positions of the codes that contain text (same case), in store order.
   [[nodiscard]] std::vector<size_t> indexesContaining(std::string_view text) const;
+  // A code's store key and back (members keep the key of their code).
+  [[nodiscard]] std::optional<int64_t> keyOfIndex(size_t index) const;
+  [[nodiscard]] std::optional<size_t> indexOfKey(int64_t key) const;
+  // Gives the codes at those positions status 2 (handed to a member) in one
+  // batch; false (logged, nothing changed) when the write fails.
+  [[nodiscard]] bool markUsed(const std::vector<size_t>& indexes);
   [[nodiscard]] std::vector<LotCode> getLotCodesByString(std::string_view text) const;
 
   // Asks the server for count new codes, in requests of at most

@@ -23,7 +23,8 @@ void installAdminStyle() {
         ".admin-option-edit { border: 2px solid #2196F3; border-radius: 6px; }\n"
         ".admin-option-number { border: 1px solid #9E9E9E; border-radius: 10px;"
         " padding: 0 6px; font-size: 85%; }\n"
-        ".admin-option-title { font-weight: bold; }\n");
+        ".admin-option-title { font-weight: bold; }\n"
+        ".admin-compact-buttons button { padding-left: 6px; padding-right: 6px; }\n");
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     return true;

@@ -3,7 +3,8 @@
 // "admin-row" (a thin line below), "admin-row-highlight" (the row opened
 // last), "admin-link" (titles that lead to an editor), "admin-status-red",
 // "admin-status-green", "admin-status-grey" (status buttons), "admin-small"
-// (the voting rows' subtitle).
+// (the voting rows' subtitle), "admin-compact-buttons" (a row of buttons
+// with less room beside their words).
 
 #include "utils/voting_status_icon.h"
 
