@@ -43,12 +43,7 @@ def main():
         client.register_by_hand(demo["admin"])
 
         # The administration card shows with the moderator tools on.
-        client.find("Menü", "toggle button").click()
-        time.sleep(0.5)
-        client.find("Moderator", "check menu item").click()
-        time.sleep(0.5)
-        client.press("organisieren")
-        client.wait_for_text("Veranstaltungen (Demo-Verein)", timeout=30)
+        client.open_administration()
         client.find(EVENT, "list item", timeout=30)
         assert_drawn(client.find("Neue Veranstaltung", "push button"))
         client.shot("admin-list")

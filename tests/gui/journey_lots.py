@@ -64,12 +64,7 @@ def main():
         client = Client.for_local_server(info)
         client.start_connected(info["serverName"], NAME, PASSWORD)
         client.register_by_hand(demo["admin"])
-        client.find("Menü", "toggle button").click()
-        time.sleep(0.5)
-        client.find("Moderator", "check menu item").click()
-        time.sleep(0.5)
-        client.press("organisieren")
-        client.wait_for_text("Veranstaltungen (Demo-Verein)", timeout=30)
+        client.open_administration()
 
         # The code overview of an event whose store is still empty.
         open_codes(client, EVENT)

@@ -122,12 +122,7 @@ def main():
         client = Client.for_local_server(info)
         client.start_connected(info["serverName"], NAME, PASSWORD)
         client.register_by_hand(demo["admin"])
-        client.find("Menü", "toggle button").click()
-        time.sleep(0.5)
-        client.find("Moderator", "check menu item").click()
-        time.sleep(0.5)
-        client.press("organisieren")
-        client.wait_for_text("Veranstaltungen (Demo-Verein)", timeout=30)
+        client.open_administration()
         client.find(EVENT, "list item", timeout=30).click()
         client.wait_for_text("Interne Einladungen", timeout=30)
 
@@ -152,6 +147,7 @@ def main():
         client.wait_for_text("Mitglieder gesamt: 6", timeout=60)
         client.wait_for_text("Mitglieder importiert: 5")
         client.shot("members-imported")
+        client.check_screen("members-imported")
         press_in(top_dialog(client), "ok")
 
         # Three of the five have registered keys on the demo server.
@@ -183,6 +179,7 @@ def main():
         client.press("Einladungen versenden")
         client.wait_for_text("Es wurden 3 Teilnahmecodes versendet", timeout=60)
         client.shot("members-sent")
+        client.check_screen("members-sent")
         press_in(top_dialog(client), "ok")
         wait_for_marks(client, {
             "1003": [KEY_PRESENT, CODE_SENT],

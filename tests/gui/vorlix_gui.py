@@ -227,6 +227,16 @@ class Client:
         self.create_wallet(wallet_name, password)
         self.connect_from_directory(server_name, shot=shot)
 
+    def open_administration(self):
+        """Switches the moderator tools on from the home screen's menu and
+        opens the administered events of the demo group."""
+        self.find("Menü", "toggle button").click()
+        time.sleep(0.5)
+        self.find("Moderator", "check menu item").click()
+        time.sleep(0.5)
+        self.press("organisieren")
+        self.wait_for_text("Veranstaltungen (Demo-Verein)", timeout=30)
+
     def leave_registration(self):
         """On the registration screen that follows a connection: goes back
         home without registering, still connected."""
