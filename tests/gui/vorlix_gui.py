@@ -102,62 +102,47 @@ class Client:
             raise AssertionError("the client tried to leave this machine:\n" + "\n".join(refused))
 
     # Finding -------------------------------------------------------------
-    def find(self, name, role=None, timeout=15):
-        """The first showing widget with this name (and role)."""
+    def _first(self, matches, missing, timeout):
+        """The first widget that matches, waited for up to timeout seconds;
+        a screenshot and the message missing when none comes."""
         deadline = time.time() + timeout
         while True:
-            found = self.app.findChildren(
-                lambda node: node.name == name and (role is None or node.roleName == role)
-                and node.showing)
+            found = self.app.findChildren(matches)
             if found:
                 return found[0]
             if time.time() > deadline:
                 self.shot("missing")
-                raise AssertionError("not shown: %r (%s)" % (name, role))
+                raise AssertionError(missing)
             time.sleep(0.3)
+
+    def find(self, name, role=None, timeout=15):
+        """The first showing widget with this name (and role)."""
+        return self._first(
+            lambda node: node.name == name and (role is None or node.roleName == role)
+            and node.showing,
+            "not shown: %r (%s)" % (name, role), timeout)
 
     def listed(self, name, role=None, timeout=15):
         """The first widget with this name (and role), also when it is
         scrolled out of view: GTK then reports it as not showing."""
-        deadline = time.time() + timeout
-        while True:
-            found = self.app.findChildren(
-                lambda node: node.name == name and (role is None or node.roleName == role))
-            if found:
-                return found[0]
-            if time.time() > deadline:
-                self.shot("missing")
-                raise AssertionError("not listed: %r (%s)" % (name, role))
-            time.sleep(0.3)
+        return self._first(
+            lambda node: node.name == name and (role is None or node.roleName == role),
+            "not listed: %r (%s)" % (name, role), timeout)
 
     def wait_for_text(self, text, timeout=15):
         """Waits until a showing label contains the text."""
-        deadline = time.time() + timeout
-        while True:
-            found = self.app.findChildren(
-                lambda node: node.roleName == "label" and text in (node.name or "")
-                and node.showing)
-            if found:
-                return found[0]
-            if time.time() > deadline:
-                self.shot("missing")
-                raise AssertionError("text not shown: %r" % text)
-            time.sleep(0.3)
+        return self._first(
+            lambda node: node.roleName == "label" and text in (node.name or "")
+            and node.showing,
+            "text not shown: %r" % text, timeout)
 
     def announced(self, text, timeout=15):
         """Waits until a showing notification, which a screen reader speaks
         as it appears, names the text (an error panel)."""
-        deadline = time.time() + timeout
-        while True:
-            found = self.app.findChildren(
-                lambda node: node.roleName == "notification" and text in (node.name or "")
-                and node.showing)
-            if found:
-                return found[0]
-            if time.time() > deadline:
-                self.shot("missing")
-                raise AssertionError("not announced: %r" % text)
-            time.sleep(0.3)
+        return self._first(
+            lambda node: node.roleName == "notification" and text in (node.name or "")
+            and node.showing,
+            "not announced: %r" % text, timeout)
 
     def gone(self, name, timeout=15):
         deadline = time.time() + timeout
